@@ -43,6 +43,13 @@
 //   hold-hotkey MODS VK SECS   registers the global hotkey MODS+VK for this process, prints
 //                              "held" (or "refused ERROR" and exit 1), keeps it SECS seconds
 //   visible                    "visible=1" or "visible=0": whether the target window is shown
+//   focus                      the target thread's input state (GetGUIThreadInfo): "focus=ID
+//                              capture=ID dropped=0|1 enabled=0|1" with the control ids of the
+//                              window that has the keyboard focus and of the one that has the
+//                              mouse captured (0 for the main window, "list" for a drop-down
+//                              list, -1 for none or another window),
+//                              whether a drop-down list of the program is shown, and whether the
+//                              focused window is enabled
 //   set-title TEXT             sets the target's title (WM_SETTEXT): a mark that the program's
 //                              next title change replaces, so a script can wait for that change
 //   ui-faces                   the faces Windows gives menus, message boxes, status texts and
@@ -524,6 +531,41 @@ int HoldHotkey(long long modifiers, long long vk, long long seconds) {
   return 0;
 }
 
+// A window of the target's thread as "focus" prints it: its control id, 0 for the target itself,
+// "list" for a drop-down list, -1 for none or another window.
+std::wstring IdInTarget(HWND target, HWND window) {
+  if (!window) return L"-1";
+  if (window == target) return L"0";
+  if (ClassOf(window) == L"ComboLBox") return L"list";
+  return IsChild(target, window) ? std::to_wstring(GetDlgCtrlID(window)) : L"-1";
+}
+
+int Focus(HWND target) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof(info);
+  if (!GetGUIThreadInfo(GetWindowThreadProcessId(target, nullptr), &info)) return 1;
+  struct Ctx {
+    DWORD pid;
+    bool dropped;
+  } ctx{0, false};
+  GetWindowThreadProcessId(target, &ctx.pid);
+  EnumWindows(
+      [](HWND hwnd, LPARAM p) -> BOOL {
+        auto* c = reinterpret_cast<Ctx*>(p);
+        DWORD pid = 0;
+        GetWindowThreadProcessId(hwnd, &pid);
+        if (pid == c->pid && IsWindowVisible(hwnd) && ClassOf(hwnd) == L"ComboLBox") c->dropped = true;
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&ctx));
+  wchar_t line[160];
+  _snwprintf(line, 160, L"focus=%ls capture=%ls dropped=%d enabled=%d", IdInTarget(target, info.hwndFocus).c_str(),
+             IdInTarget(target, info.hwndCapture).c_str(), ctx.dropped ? 1 : 0,
+             info.hwndFocus && IsWindowEnabled(info.hwndFocus) ? 1 : 0);
+  Out(line);
+  return 0;
+}
+
 int FileResult(bool ok) {
   Out(ok ? L"ok" : L"error " + std::to_wstring(GetLastError()));
   return ok ? 0 : 1;
@@ -728,6 +770,7 @@ int wmain(int argc, wchar_t** argv) {
   }
   if (command == L"windows") return ListTopWindows(target);
   if (command == L"controls") return ListControls(target);
+  if (command == L"focus") return Focus(target);
   if (command == L"text") {
     if (rest < 1 || !ParseNumber(args[0], a)) return 2;
     HWND child = ChildById(target, static_cast<int>(a));
