@@ -196,15 +196,19 @@ void DuplicateFindView::Paint(HDC dc, HFONT mainFont) {
         if (paused.load()) line = TrW(L"Dup_Paused", L"已暂停", L"Paused") + L" · " + line;
         const uint64_t done = progressDone.load(), all = progressTotal.load();
         if (all != 0) line += Format(L"  %llu/%llu", (unsigned long long)done, (unsigned long long)all);
-        if (timeoutCount.load() > 0) line += Format(L"  跳过%d", (int)timeoutCount.load());
+        if (timeoutCount.load() > 0)
+            line += L"  " + FormatTableText(Tr(L"Dup_SkippedFmt", L"跳过%d", L"skipped %d").c_str(),
+                                            (int)timeoutCount.load());
         Text(dc, line, phaseLineRect, ui, kMuted, kLine);
 
         std::wstring path;
         uint32_t age = 0;
         if (GetOldestWorkerFile(&path, &age)) {
             const bool stuck = age >= 3;
-            std::wstring text = stuck ? Format(L"卡住 %ds · ", (int)age)
-                                      : TrW(L"Dup_CurrentFile", L"当前", L"Current") + L" · ";
+            std::wstring text =
+                (stuck ? FormatTableText(Tr(L"Dup_StuckFmt", L"卡住 %ds", L"Stuck %ds").c_str(), (int)age)
+                       : TrW(L"Dup_CurrentFile", L"当前", L"Current")) +
+                L" · ";
             const size_t sep = path.find_last_of(L"\\/");
             if (sep == std::wstring::npos || sep + 1 >= path.size()) {
                 text += path;

@@ -336,6 +336,8 @@ const std::vector<std::wstring>& GetAddedKeys() {
         L"Msg_OpenManyConfirmFmt", L"Dup_PhaseSlowRetry", L"Analysis_DeleteChangedFmt",
         // The check before a delete in the duplicate view, and a scan without SHA-256.
         L"Dup_StatusCheckingFmt", L"Dup_StatusDeleteCancelled", L"Dup_StatusHashUnavailable",
+        // The scan's progress line: a file read for seconds, files given up after a time-out.
+        L"Dup_StuckFmt", L"Dup_SkippedFmt",
     };
     return kKeys;
 }

@@ -194,6 +194,8 @@ const TextPair kTexts[] = {
     {L"Dup_StatusCheckingFmt", L"جارٍ التحقق من النسخ قبل الحذف: تمت قراءة %s من %s (Esc للإلغاء)"},
     {L"Dup_StatusDeleteCancelled", L"أُلغي الحذف: لم يُحذف أي شيء."},
     {L"Dup_StatusHashUnavailable", L"فشل الفحص: تجزئة SHA-256 الخاصة بالنظام غير متاحة."},
+    {L"Dup_StuckFmt", L"متوقف منذ %d ث"},
+    {L"Dup_SkippedFmt", L"تم تخطي %d"},
 };
 
 const wchar_t* const kSettings[] = {

@@ -323,6 +323,8 @@ const TextPair kTexts[] = {
     {L"Dup_StatusCheckingFmt", L"删除前正在核对副本：已读取 %s / %s（按 Esc 取消）"},
     {L"Dup_StatusDeleteCancelled", L"删除已取消：未删除任何文件。"},
     {L"Dup_StatusHashUnavailable", L"扫描失败：无法使用系统的 SHA-256 哈希。"},
+    {L"Dup_StuckFmt", L"卡住 %ds"},
+    {L"Dup_SkippedFmt", L"跳过%d"},
 };
 
 }  // namespace

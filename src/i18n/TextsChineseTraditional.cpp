@@ -100,6 +100,8 @@ const TextPair kTexts[] = {
     {L"Dup_StatusCheckingFmt", L"刪除前正在核對副本：已讀取 %s / %s（按 Esc 取消）"},
     {L"Dup_StatusDeleteCancelled", L"刪除已取消：未刪除任何檔案。"},
     {L"Dup_StatusHashUnavailable", L"掃描失敗：無法使用系統的 SHA-256 雜湊。"},
+    {L"Dup_StuckFmt", L"卡住 %ds"},
+    {L"Dup_SkippedFmt", L"跳過%d"},
 };
 
 const wchar_t* const kSettings[] = {

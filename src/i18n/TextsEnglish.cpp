@@ -321,6 +321,8 @@ const TextPair kTexts[] = {
     {L"Dup_StatusCheckingFmt", L"Checking the copies before deleting: %s of %s read (Esc cancels)"},
     {L"Dup_StatusDeleteCancelled", L"Delete cancelled: nothing was deleted."},
     {L"Dup_StatusHashUnavailable", L"Scan failed: the system's SHA-256 hashing is not available."},
+    {L"Dup_StuckFmt", L"Stuck %ds"},
+    {L"Dup_SkippedFmt", L"skipped %d"},
 };
 
 }  // namespace

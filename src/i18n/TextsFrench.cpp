@@ -194,6 +194,8 @@ const TextPair kTexts[] = {
     {L"Dup_StatusCheckingFmt", L"Vérification des copies avant suppression : %s sur %s lus (Échap pour annuler)"},
     {L"Dup_StatusDeleteCancelled", L"Suppression annulée : rien n'a été supprimé."},
     {L"Dup_StatusHashUnavailable", L"Échec de l'analyse : le hachage SHA-256 du système n'est pas disponible."},
+    {L"Dup_StuckFmt", L"Bloqué depuis %d s"},
+    {L"Dup_SkippedFmt", L"%d ignoré(s)"},
 };
 
 const wchar_t* const kSettings[] = {

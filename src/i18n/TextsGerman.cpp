@@ -194,6 +194,8 @@ const TextPair kTexts[] = {
     {L"Dup_StatusCheckingFmt", L"Kopien werden vor dem Löschen geprüft: %s von %s gelesen (Esc bricht ab)"},
     {L"Dup_StatusDeleteCancelled", L"Löschen abgebrochen: Es wurde nichts gelöscht."},
     {L"Dup_StatusHashUnavailable", L"Scan fehlgeschlagen: Das SHA-256-Hashing des Systems ist nicht verfügbar."},
+    {L"Dup_StuckFmt", L"Hängt seit %d s"},
+    {L"Dup_SkippedFmt", L"%d übersprungen"},
 };
 
 const wchar_t* const kSettings[] = {

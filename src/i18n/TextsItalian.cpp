@@ -93,6 +93,8 @@ const TextPair kTexts[] = {
     {L"Dup_StatusCheckingFmt", L"Verifica delle copie prima dell'eliminazione: %s di %s letti (Esc annulla)"},
     {L"Dup_StatusDeleteCancelled", L"Eliminazione annullata: non è stato eliminato nulla."},
     {L"Dup_StatusHashUnavailable", L"Scansione non riuscita: l'hash SHA-256 del sistema non è disponibile."},
+    {L"Dup_StuckFmt", L"Bloccato da %d s"},
+    {L"Dup_SkippedFmt", L"%d saltati"},
 };
 
 const wchar_t* const kSettings[] = {

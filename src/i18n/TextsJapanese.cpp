@@ -194,6 +194,8 @@ const TextPair kTexts[] = {
     {L"Dup_StatusCheckingFmt", L"削除前にコピーを確認中: %s / %s 読み取り済み (Esc でキャンセル)"},
     {L"Dup_StatusDeleteCancelled", L"削除をキャンセルしました: 何も削除されていません。"},
     {L"Dup_StatusHashUnavailable", L"スキャンに失敗しました: システムの SHA-256 ハッシュを使用できません。"},
+    {L"Dup_StuckFmt", L"停止中 %d 秒"},
+    {L"Dup_SkippedFmt", L"スキップ %d"},
 };
 
 const wchar_t* const kSettings[] = {

@@ -194,6 +194,8 @@ const TextPair kTexts[] = {
     {L"Dup_StatusCheckingFmt", L"삭제 전에 사본 확인 중: %s / %s 읽음 (Esc로 취소)"},
     {L"Dup_StatusDeleteCancelled", L"삭제가 취소되었습니다: 아무것도 삭제되지 않았습니다."},
     {L"Dup_StatusHashUnavailable", L"검사 실패: 시스템의 SHA-256 해시를 사용할 수 없습니다."},
+    {L"Dup_StuckFmt", L"멈춤 %d초"},
+    {L"Dup_SkippedFmt", L"건너뜀 %d"},
 };
 
 const wchar_t* const kSettings[] = {

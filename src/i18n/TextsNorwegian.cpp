@@ -194,6 +194,8 @@ const TextPair kTexts[] = {
     {L"Dup_StatusCheckingFmt", L"Kontrollerer kopiene før sletting: %s av %s lest (Esc avbryter)"},
     {L"Dup_StatusDeleteCancelled", L"Sletting avbrutt: ingenting ble slettet."},
     {L"Dup_StatusHashUnavailable", L"Skanningen mislyktes: systemets SHA-256-hashing er ikke tilgjengelig."},
+    {L"Dup_StuckFmt", L"Henger i %d s"},
+    {L"Dup_SkippedFmt", L"%d hoppet over"},
 };
 
 const wchar_t* const kSettings[] = {

@@ -93,6 +93,8 @@ const TextPair kTexts[] = {
     {L"Dup_StatusCheckingFmt", L"Verificando as cópias antes de excluir: %s de %s lidos (Esc cancela)"},
     {L"Dup_StatusDeleteCancelled", L"Exclusão cancelada: nada foi excluído."},
     {L"Dup_StatusHashUnavailable", L"Falha na verificação: o hash SHA-256 do sistema não está disponível."},
+    {L"Dup_StuckFmt", L"Travado há %d s"},
+    {L"Dup_SkippedFmt", L"%d ignorados"},
 };
 
 const wchar_t* const kSettings[] = {

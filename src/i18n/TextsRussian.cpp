@@ -194,6 +194,8 @@ const TextPair kTexts[] = {
     {L"Dup_StatusCheckingFmt", L"Проверка копий перед удалением: прочитано %s из %s (Esc — отмена)"},
     {L"Dup_StatusDeleteCancelled", L"Удаление отменено: ничего не удалено."},
     {L"Dup_StatusHashUnavailable", L"Сканирование не удалось: хеширование SHA-256 системы недоступно."},
+    {L"Dup_StuckFmt", L"Зависло на %d с"},
+    {L"Dup_SkippedFmt", L"пропущено %d"},
 };
 
 const wchar_t* const kSettings[] = {

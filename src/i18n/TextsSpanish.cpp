@@ -194,6 +194,8 @@ const TextPair kTexts[] = {
     {L"Dup_StatusCheckingFmt", L"Comprobando las copias antes de eliminar: %s de %s leídos (Esc cancela)"},
     {L"Dup_StatusDeleteCancelled", L"Eliminación cancelada: no se eliminó nada."},
     {L"Dup_StatusHashUnavailable", L"Error en el análisis: el hash SHA-256 del sistema no está disponible."},
+    {L"Dup_StuckFmt", L"Atascado %d s"},
+    {L"Dup_SkippedFmt", L"%d omitidos"},
 };
 
 const wchar_t* const kSettings[] = {

@@ -325,6 +325,47 @@ TEST_F(ViewLanguage, EveryViewStateFollowsASwitch) {
     }
 }
 
+// The scan's progress line in the UI's language: a file read for seconds ("stuck") and the files
+// given up after a time-out, in every language, never the Chinese text in another UI.
+TEST_F(ViewLanguage, ScanProgressLineSpeaksTheUiLanguage) {
+    g_appMode = kAppModeDuplicates;
+    g_dupFindView.Reset();
+    g_dupFindView.running = true;
+    DupReportPhase(&g_dupFindView, 4, 10, 360);
+    g_dupFindView.timeoutCount = 2;
+    g_dupFindView.SetWorkerFile(0, L"T:\\slow\\sparse-a.img");
+    g_dupFindView.slotStartTick[0] = GetTickCount64() - 29000;
+    struct Expected {
+        const wchar_t* code;
+        const wchar_t* stuckFormat;  // with the file's age in seconds
+        std::wstring skipped;
+    };
+    const Expected cases[] = {
+        {L"zh-cn", L"卡住 %ds · sparse-a.img", L"  跳过2"},
+        {L"en-us", L"Stuck %ds · sparse-a.img", L"  skipped 2"},
+        {L"de-de", L"Hängt seit %d s · sparse-a.img", L"  2 übersprungen"},
+    };
+    for (const Expected& e : cases) {
+        SetUiLanguage(e.code);
+        const std::vector<std::wstring> shown = DupViewTexts();
+        // The age is read while painting: 29 s, or a few more on a slow machine.
+        bool stuckShown = false;
+        for (int age = 29; age <= 40 && !stuckShown; ++age) {
+            wchar_t stuck[96];
+            _snwprintf(stuck, 96, e.stuckFormat, age);
+            stuckShown = Contains(shown, stuck);
+        }
+        EXPECT_TRUE(stuckShown) << Narrow(e.code) << ": " << Narrow(Join(shown));
+        EXPECT_TRUE(Contains(shown, e.skipped)) << Narrow(e.code) << ": " << Narrow(Join(shown));
+        if (std::wstring(e.code) != L"zh-cn") {
+            EXPECT_FALSE(Contains(shown, L"卡住")) << Narrow(Join(shown));
+            EXPECT_FALSE(Contains(shown, L"跳过")) << Narrow(Join(shown));
+        }
+    }
+    g_dupFindView.ClearWorkerFile(0);
+    g_dupFindView.running = false;
+}
+
 // The colour picker is modal: the switch happens while its loop runs (as from the main window's
 // language menu while the picker is open over the Settings Center).
 TEST_F(ViewLanguage, AnOpenColourPickerFollowsASwitch) {
