@@ -135,11 +135,20 @@ void LoadVolumeCaches(SearchEngine& engine) {
 
 }  // namespace
 
-void SearchEngine::InitBackground(HWND hwnd) {
+void SearchEngine::InitBackground(HWND hwnd, std::function<void()> beforeDrives) {
     // Set before the task starts: a search that finishes before it runs is not the final word.
     startupRunning = true;
     try {
-        RunBackgroundTask(L"init_background", [this, hwnd] { RunInitBackground(hwnd); });
+        RunBackgroundTask(L"init_background", [this, hwnd, beforeDrives] {
+            if (beforeDrives) {
+                try {
+                    beforeDrives();
+                } catch (...) {
+                    LogBackgroundException(L"init_background");  // the drives are read all the same
+                }
+            }
+            RunInitBackground(hwnd);
+        });
     } catch (...) {
         startupRunning = false;
         throw;

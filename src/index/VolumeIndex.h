@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <functional>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -416,7 +417,9 @@ public:
     // process ends, because result rows, tasks and caches may still point to them.
     std::vector<std::unique_ptr<VolumeIndex>> retiredVolumes;
 
-    void InitBackground(HWND hwnd);
+    // Starts the start-up indexing on the task "init_background"; beforeDrives (may be empty)
+    // runs on that task before any drive is read.
+    void InitBackground(HWND hwnd, std::function<void()> beforeDrives = {});
     void SyncCurrentVolumesAsync(HWND hwnd);
     void RefreshAllNonNtfsAsync(HWND hwnd);
     void RefreshAllNonNtfs(HWND hwnd);

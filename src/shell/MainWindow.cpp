@@ -10,6 +10,7 @@
 #include "i18n/I18n.h"
 #include "index/Index.h"
 #include "results/FileActions.h"
+#include "results/RecycleGuard.h"
 #include "results/Results.h"
 #include "search/ScanThreads.h"
 #include "search/Search.h"
@@ -378,7 +379,9 @@ LRESULT OnCreate(HWND hwnd) {
     static bool indexStarted = false;
     if (!indexStarted) {
         indexStarted = true;
-        g_searchEngine.InitBackground(hwnd);
+        // Second names that a recycle cut short (the program killed, the power gone) left beside
+        // the user's files are finished before any drive is read: no index ever lists them.
+        g_searchEngine.InitBackground(hwnd, [] { RecycleGuard::FinishAbandoned(); });
         StartDriveWatcher(hwnd);
         // The name scan's threads start while the drives are read, not on the first search.
         try {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Paths.h"
 #include "results/FileActions.h"
 #include "results/RecycleGuard.h"
 #include "search/Search.h"
@@ -51,6 +52,7 @@ class FileActionTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dir_ = testfx::MakeScratchDir(L"tw_delete");
+        SetConfigDirOverride(dir_ + L"\\config");
         g_boxes = &boxes_;
         SetFileActionMessageBox(RecordingBox);
         g_directLies = false;
@@ -59,8 +61,21 @@ protected:
     void TearDown() override {
         SetFileActionMessageBox(nullptr);
         SetDeleteMethods(nullptr);
+        SetConfigDirOverride(L"");
         g_boxes = nullptr;
         testfx::RemoveTree(dir_);
+    }
+    // The records of recycles' second names in the configuration folder.
+    std::vector<std::wstring> GuardRecords() const {
+        std::vector<std::wstring> names;
+        WIN32_FIND_DATAW data;
+        HANDLE find = FindFirstFileW((dir_ + L"\\config\\recycle-guards\\*").c_str(), &data);
+        if (find == INVALID_HANDLE_VALUE) return names;
+        do {
+            if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(data.cFileName);
+        } while (FindNextFileW(find, &data));
+        FindClose(find);
+        return names;
     }
     std::wstring MakeFile(const std::wstring& name) {
         std::wstring path = dir_ + L"\\" + name;
@@ -183,6 +198,23 @@ std::vector<std::pair<std::wstring, std::string>> TreeContents(const std::wstrin
     return out;
 }
 
+// Makes WORK and in it what a delete is tried on: "doc.txt" (the only copy), or "folder" with
+// a file, a sub folder holding one and, when asked, an empty folder. PATH is set to it.
+void MakeItemToDelete(const std::wstring& work, bool folder, bool emptySubfolder, std::wstring& path) {
+    ASSERT_TRUE(CreateDirectoryW(work.c_str(), nullptr));
+    if (!folder) {
+        path = work + L"\\doc.txt";
+        ASSERT_TRUE(testfx::WriteFileBytes(path, "only copy"));
+        return;
+    }
+    path = work + L"\\folder";
+    ASSERT_TRUE(CreateDirectoryW(path.c_str(), nullptr));
+    ASSERT_TRUE(!emptySubfolder || CreateDirectoryW((path + L"\\empty").c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW((path + L"\\sub").c_str(), nullptr));
+    ASSERT_TRUE(testfx::WriteFileBytes(path + L"\\top.txt", "top"));
+    ASSERT_TRUE(testfx::WriteFileBytes(path + L"\\sub\\deep.txt", "deep"));
+}
+
 TEST_F(FileActionTest, RecycleNeverLosesWhatTheShellDeletesForGood) {
     g_bin = dir_ + L"\\bin";
     ASSERT_TRUE(CreateDirectoryW(g_bin.c_str(), nullptr));
@@ -209,19 +241,9 @@ TEST_F(FileActionTest, RecycleNeverLosesWhatTheShellDeletesForGood) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(CreateDirectoryW(work.c_str(), nullptr));
-        std::wstring path = work + L"\\doc.txt";
-        if (c.folder) {
-            path = work + L"\\folder";
-            ASSERT_TRUE(CreateDirectoryW(path.c_str(), nullptr));
-            ASSERT_TRUE(CreateDirectoryW((path + L"\\empty").c_str(), nullptr));
-            ASSERT_TRUE(CreateDirectoryW((path + L"\\sub").c_str(), nullptr));
-            ASSERT_TRUE(testfx::WriteFileBytes(path + L"\\top.txt", "top"));
-            ASSERT_TRUE(testfx::WriteFileBytes(path + L"\\sub\\deep.txt", "deep"));
-        } else {
-            ASSERT_TRUE(testfx::WriteFileBytes(path, "only copy"));
-            ASSERT_TRUE(!c.readOnly || SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
-        }
+        std::wstring path;
+        ASSERT_NO_FATAL_FAILURE(MakeItemToDelete(work, c.folder, true, path));
+        ASSERT_TRUE(c.folder || !c.readOnly || SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
         const auto before = TreeContents(work);
         const DeleteMethods methods{CountingDirect, c.shell, c.fileOperation};
         SetDeleteMethods(&methods);
@@ -260,6 +282,7 @@ TEST_F(FileActionTest, RecycleNeverLosesWhatTheShellDeletesForGood) {
             EXPECT_EQ(out.deleted, std::vector<std::wstring>{path});
             EXPECT_TRUE(TreeContents(work).empty());
         }
+        EXPECT_TRUE(GuardRecords().empty()) << "a record of the second names was left behind";
         SetDeleteMethods(nullptr);
         testfx::RemoveTree(work);
         ASSERT_TRUE(RemoveDirectoryW(work.c_str()));
@@ -300,6 +323,140 @@ TEST_F(FileActionTest, RecycleNeverLosesWhatTheShellDeletesForGood) {
     ASSERT_EQ(left.size(), 2u);
     EXPECT_EQ(left[1].first.rfind(L"\\doc.txt.kept-", 0), 0u) << std::string(left[1].first.begin(), left[1].first.end());
     EXPECT_EQ(left[1].second, "only copy");
+}
+
+// A program killed in the middle of a recycle leaves its second names and their record behind:
+// the next start (FinishAbandoned) puts back what only the guard still holds, removes the rest
+// and the record, and leaves alone the guards of a program that still runs and every record it
+// cannot act on safely.
+TEST_F(FileActionTest, ARecycleCutShortIsFinishedByTheNextStart) {
+    g_bin = dir_ + L"\\bin";
+    ASSERT_TRUE(CreateDirectoryW(g_bin.c_str(), nullptr));
+    const std::wstring work = dir_ + L"\\work";
+    const std::wstring records = dir_ + L"\\config\\recycle-guards";
+    // The guard as a killed program leaves it: never finished, its record from another process.
+    auto guardThenDie = [&](const std::wstring& path) {
+        auto* guard = new RecycleGuard;  // never deleted, as the killed program never finished it
+        EXPECT_TRUE(guard->Guard(path));
+        const std::vector<std::wstring> names = GuardRecords();
+        EXPECT_EQ(names.size(), 1u) << "the record is written with the guard";
+        if (names.size() != 1) return;
+        const std::wstring file = records + L"\\" + names[0];
+        std::string text = testfx::ReadFileBytes(file);
+        const size_t at = text.find("started=");
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, text.find('\n', at) - at, "started=1");  // the id now belongs to another process
+        ASSERT_TRUE(testfx::WriteFileBytes(file, text));
+    };
+    enum class Then { Nothing, Recycled, DeletedForGood, PathTakenAgain };
+    struct Case {
+        const char* name;
+        bool folder;
+        Then then;
+    };
+    const Case cases[] = {
+        {"file: killed before the shell call", false, Then::Nothing},
+        {"file: killed after the recycle", false, Then::Recycled},
+        {"file: killed after a delete for good", false, Then::DeletedForGood},
+        {"file: deleted for good, the path taken again", false, Then::PathTakenAgain},
+        {"folder: killed while the mirror was made", true, Then::Nothing},
+        {"folder: killed after the recycle", true, Then::Recycled},
+        {"folder: killed after a delete for good", true, Then::DeletedForGood},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::wstring path;
+        ASSERT_NO_FATAL_FAILURE(MakeItemToDelete(work, c.folder, false, path));
+        const auto before = TreeContents(work);
+        guardThenDie(path);
+        if (c.folder && c.then == Then::Nothing) {
+            // Cut short while the mirror was filled: one of its names was never made.
+            std::wstring mirror;
+            for (const auto& e : TreeContents(work))
+                if (e.first.find(L"\\.~tw-recycle-dir-") == 0 && mirror.empty()) mirror = work + e.first;
+            ASSERT_FALSE(mirror.empty());
+            ASSERT_TRUE(DeleteFileW((mirror + L"sub\\deep.txt").c_str()));
+        }
+        g_shellCalls = 0;
+        bool (*shell)(const std::wstring&, bool) = c.then == Then::Recycled         ? ShellRecycling
+                                                   : c.then == Then::DeletedForGood ? ShellDeletingForGood
+                                                   : c.then == Then::PathTakenAgain ? ShellDeletingThenNewFile
+                                                                                    : nullptr;
+        ASSERT_TRUE(!shell || shell(path, true));
+
+        EXPECT_EQ(RecycleGuard::FinishAbandoned(), 1u);
+        EXPECT_TRUE(GuardRecords().empty());
+        const auto after = TreeContents(work);
+        if (c.then == Then::Recycled) {
+            EXPECT_TRUE(after.empty()) << "a second name of what went to the bin is left";
+            const std::wstring inBin = g_bin + L"\\1";
+            EXPECT_EQ(testfx::ReadFileBytes(c.folder ? inBin + L"\\sub\\deep.txt" : inBin), c.folder ? "deep" : "only copy");
+            testfx::RemoveTree(inBin);
+            RemoveDirectoryW(inBin.c_str());
+            DeleteFileW(inBin.c_str());
+        } else if (c.then == Then::PathTakenAgain) {
+            ASSERT_EQ(after.size(), 2u);
+            EXPECT_EQ(after[0].second, "new");
+            EXPECT_EQ(after[1].first.rfind(L"\\doc.txt.kept-", 0), 0u);
+            EXPECT_EQ(after[1].second, "only copy");
+        } else {
+            EXPECT_EQ(after, before) << "the path is back as it was, and nothing else is there";
+        }
+        testfx::RemoveTree(work);
+        ASSERT_TRUE(RemoveDirectoryW(work.c_str()));
+    }
+
+    // The guard of a program that still runs is its own: left alone until it has ended.
+    ASSERT_TRUE(CreateDirectoryW(work.c_str(), nullptr));
+    const std::wstring path = work + L"\\doc.txt";
+    ASSERT_TRUE(testfx::WriteFileBytes(path, "only copy"));
+    {
+        RecycleGuard running;
+        ASSERT_TRUE(running.Guard(path));
+        EXPECT_EQ(RecycleGuard::FinishAbandoned(), 0u);
+        EXPECT_EQ(TreeContents(work).size(), 2u);
+        EXPECT_EQ(GuardRecords().size(), 1u);
+    }
+    EXPECT_EQ(TreeContents(work).size(), 1u);
+    EXPECT_TRUE(GuardRecords().empty());
+
+    // Records that cannot be acted on safely are dropped and touch nothing; one whose drive is
+    // not there now waits for a later start. A victim with a second name stands where a damaged
+    // record points.
+    const std::wstring victim = work + L"\\victim.txt";
+    ASSERT_TRUE(testfx::WriteFileBytes(victim, "keep me"));
+    ASSERT_TRUE(CreateHardLinkW((work + L"\\victim-link.txt").c_str(), victim.c_str(), nullptr));
+    const std::string pid = std::to_string(GetCurrentProcessId());
+    const auto narrow = [](const std::wstring& w) { return std::string(w.begin(), w.end()); };
+    const std::string ok = "pid=" + pid + "\nstarted=1\npath=" + narrow(path) + "\nguard=" + narrow(work) +
+                           "\\.~tw-recycle-" + pid + "-7\nfolder=0\nattributes=32\nend=1\n";
+    struct Bad {
+        const char* name;
+        std::string text;
+        bool kept;
+    };
+    const Bad bad[] = {
+        {"binary", std::string("\x01\x02\x00\xff\xfe garbage", 13), false},
+        {"cut short", ok.substr(0, ok.find("end=1")), false},
+        {"guard elsewhere", "pid=" + pid + "\nstarted=1\npath=" + narrow(path) + "\nguard=" + narrow(victim) +
+                                "\nfolder=0\nattributes=32\nend=1\n", false},
+        {"guard of another process", "pid=" + pid + "\nstarted=1\npath=" + narrow(path) + "\nguard=" + narrow(work) +
+                                         "\\.~tw-recycle-99999-7\nfolder=0\nattributes=32\nend=1\n", false},
+        {"guard in a folder below", "pid=" + pid + "\nstarted=1\npath=" + narrow(path) + "\nguard=" + narrow(work) +
+                                        "\\sub\\.~tw-recycle-" + pid + "-7\nfolder=0\nattributes=32\nend=1\n", false},
+        {"missing drive", "pid=" + pid + "\nstarted=1\npath=Q:\\x\\doc.txt\nguard=Q:\\x\\.~tw-recycle-" + pid +
+                              "-7\nfolder=0\nattributes=32\nend=1\n", true},
+    };
+    for (const Bad& b : bad) {
+        SCOPED_TRACE(b.name);
+        const std::wstring file = records + L"\\recycle-" + std::wstring(pid.begin(), pid.end()) + L"-7.txt";
+        ASSERT_TRUE(testfx::WriteFileBytes(file, b.text));
+        EXPECT_EQ(RecycleGuard::FinishAbandoned(), 0u);
+        EXPECT_EQ(GuardRecords().size(), b.kept ? 1u : 0u);
+        EXPECT_EQ(testfx::ReadFileBytes(victim), "keep me");
+        EXPECT_EQ(TreeContents(work).size(), 3u);
+        DeleteFileW(file.c_str());
+    }
 }
 
 TEST_F(FileActionTest, DirectDeleteKeepsTheProtectionOfWhatItCouldNotDelete) {
