@@ -234,6 +234,30 @@ tw_search_count() {
   return 1
 }
 
+# Waits until a command succeeds (a state the script reads itself): tw_wait_until LIMIT_SECONDS
+# COMMAND [ARGS...]
+tw_wait_until() {
+  local limit="$1"
+  shift
+  local end=$(( $(date +%s) + limit ))
+  until "$@"; do
+    [ "$(date +%s)" -lt "$end" ] || return 1
+    sleep 0.2
+  done
+}
+
+# Waits until a line of a text file (carriage returns dropped) matches an extended regular
+# expression: tw_wait_file_line FILE REGEX LIMIT_SECONDS
+tw_wait_file_line() {
+  local file="$1" regex="$2" limit="$3"
+  local end=$(( $(date +%s) + limit ))
+  while [ "$(date +%s)" -lt "$end" ]; do
+    grep -Eq -- "$regex" <<<"$(tr -d '\r' < "$file" 2>/dev/null)" && return 0
+    sleep 0.2
+  done
+  return 1
+}
+
 # Waits for a top-level window of the program whose line from tw_windows matches REGEX.
 tw_wait_dialog() { tw_wait_probe "$1" "$2" windows; }
 

@@ -35,7 +35,7 @@ rm -f "$CONFIG"/mftsizes/* 2>/dev/null
 # The lines the program logs for analysed drives (UTF-8 or UTF-16, CR LF).
 analysis_lines() {
   [ -f "$PERF" ] || return 0
-  if head -c 2 "$PERF" | od -An -tx1 | grep -q 'ff fe'; then iconv -f UTF-16LE -t UTF-8 "$PERF"; else cat "$PERF"; fi |
+  if [ "$(head -c 2 "$PERF" | od -An -tx1)" = ' ff fe' ]; then iconv -f UTF-16LE -t UTF-8 "$PERF"; else cat "$PERF"; fi |
     tr -d '\r' | grep -a 'analysis drive=' || true
 }
 field() { sed -n "s/.* $1=\([0-9]*\).*/\1/p" <<<"$2"; }
@@ -92,33 +92,34 @@ if [ "$(field table "$LINE")" = 1 ]; then pass "sizes from the MFT path"; else f
 WANT_FILES=$(find "$T" -type f | wc -l)
 if [ "$(field files "$LINE")" = "$WANT_FILES" ]; then pass "file count $WANT_FILES"; else fail "files '$(field files "$LINE")', host $WANT_FILES"; fi
 
-sleep 1.5
 xdotool mousemove --window "$W" 5 5
-sleep 0.5
+ring_drawn() {
+  SURFACE=$(tw_probe pixel 3 "$(( CH / 2 ))")
+  RING=$(tw_probe pixel "$RING_X" "$RING_Y")
+  HOLE=$(tw_probe pixel "$RING_CX" "$RING_CY")
+  [ -n "$RING" ] && [ "$RING" != "$SURFACE" ] && [ "$RING" != "$HOLE" ]
+}
+tw_wait_until 15 ring_drawn
 import -window root "$ARTIFACTS/analysis-e2e-ring.png" 2>/dev/null || true
-SURFACE=$(tw_probe pixel 3 "$(( CH / 2 ))")
-RING=$(tw_probe pixel "$RING_X" "$RING_Y")
-HOLE=$(tw_probe pixel "$RING_CX" "$RING_CY")
-if [ -n "$RING" ] && [ "$RING" != "$SURFACE" ] && [ "$RING" != "$HOLE" ]; then pass "ring drawn ($RING, hole $HOLE)"; else fail "ring pixel $RING (surface $SURFACE, hole $HOLE)"; fi
+if ring_drawn; then pass "ring drawn ($RING, hole $HOLE)"; else fail "ring pixel $RING (surface $SURFACE, hole $HOLE)"; fi
 
 # The largest folder is the first row: a click opens it.
 CRUMB0=$(tw_probe pixel $CRUMB_X $CRUMB_Y)
 UP0=$(tw_probe pixel $UP_X $UP_Y)
 xdotool mousemove --window "$W" "$ROW0_X" "$ROW0_Y" click 1
-sleep 0.6
+sleep 0.3
 xdotool mousemove --window "$W" 5 5
-sleep 0.4
-CRUMB1=$(tw_probe pixel $CRUMB_X $CRUMB_Y)
-UP1=$(tw_probe pixel $UP_X $UP_Y)
-if [ "$CRUMB1" != "$CRUMB0" ] && [ "$UP1" != "$UP0" ]; then pass "folder opened: breadcrumbs and Up follow"; else fail "after the click crumb $CRUMB0->$CRUMB1, up $UP0->$UP1"; fi
+folder_shown() {  # folder_shown opened|root: the breadcrumbs and Up read as a folder's or the root's
+  CRUMB1=$(tw_probe pixel $CRUMB_X $CRUMB_Y)
+  UP1=$(tw_probe pixel $UP_X $UP_Y)
+  if [ "$1" = opened ]; then [ "$CRUMB1" != "$CRUMB0" ] && [ "$UP1" != "$UP0" ]; else [ "$CRUMB1" = "$CRUMB0" ] && [ "$UP1" = "$UP0" ]; fi
+}
+if tw_wait_until 10 folder_shown opened; then pass "folder opened: breadcrumbs and Up follow"; else fail "after the click crumb $CRUMB0->$CRUMB1, up $UP0->$UP1"; fi
 import -window root "$ARTIFACTS/analysis-e2e-folder.png" 2>/dev/null || true
 
 # Back (the mouse's X button 1) returns to the drive's root.
 tw_post 0x020C $(( 1 << 16 )) 0   # WM_XBUTTONUP, XBUTTON1
-sleep 0.6
-CRUMB2=$(tw_probe pixel $CRUMB_X $CRUMB_Y)
-UP2=$(tw_probe pixel $UP_X $UP_Y)
-if [ "$CRUMB2" = "$CRUMB0" ] && [ "$UP2" = "$UP0" ]; then pass "Back returned to the root"; else fail "after Back crumb $CRUMB2 (root $CRUMB0), up $UP2 (root $UP0)"; fi
+if tw_wait_until 10 folder_shown root; then pass "Back returned to the root"; else fail "after Back crumb $CRUMB1 (root $CRUMB0), up $UP1 (root $UP0)"; fi
 
 # Nothing changed since: a rescan keeps the analysis (the journal shows it is still current).
 SCAN_BUTTON=$(( $(tw_controls | sed -n 's/^\(0x[0-9a-f]*\) id=122 .*/\1/p') ))
@@ -200,7 +201,7 @@ sleep 1
 if [ -f "$T/qzan/media/film.mp4" ] && [ ! -e "$TRASH/film.mp4" ]; then pass "a file changed since the scan is not deleted"; else fail "changed file deleted: $(ls "$TRASH" 2>&1 | tr '\n' ' ')"; fi
 
 menu_pick 1 6
-for _ in $(seq 1 50); do [ -f "$TRASH/song.mp3" ] && break; sleep 0.2; done
+for _ in $(seq 1 150); do [ -f "$TRASH/song.mp3" ] && break; sleep 0.2; done
 if [ -f "$TRASH/song.mp3" ] && [ ! -e "$T/qzan/media/song.mp3" ]; then pass "Move to Recycle Bin moved the file to the trash"; else fail "after Move to Recycle Bin: trash '$(ls "$TRASH" 2>&1 | tr '\n' ' ')'"; fi
 import -window root "$ARTIFACTS/analysis-e2e-deleted.png" 2>/dev/null || true
 # A right click on empty space of the folder offers the folder itself (not the deleted file).

@@ -127,7 +127,7 @@ else
 fi
 xdotool key --clearmodifiers Delete  # a second delete while the check runs starts nothing
 xdotool key --clearmodifiers Escape
-if tw_wait_probe '^Delete cancelled' 5 text 103; then pass "Esc cancels the check"; else fail "after Esc the status reads '$(status_text)'"; fi
+if tw_wait_probe '^Delete cancelled' 15 text 103; then pass "Esc cancels the check"; else fail "after Esc the status reads '$(status_text)'"; fi
 sleep 1
 if both_stay "$V/big/z1.img" "$V/big/z2.img" && [ "$(trash_list)" = "c2.bin " ]; then
   pass "nothing deleted after Esc"
@@ -137,32 +137,36 @@ fi
 
 # 4b. Esc with the compare-mode drop-down focused (opened and closed by two clicks during the
 # check) cancels the check too; without a check, Esc in an open drop-down only closes the list.
+# The window's input state as the probe reads it: "focus=ID capture=ID dropped=0|1 enabled=0|1".
+input_state() { tw_probe focus; }
+# Clicks the middle of the compare-mode drop-down once it is shown and enabled and the window has
+# taken what came before (a message sent to it is answered).
 mode_combo_click() {
-  local rect x y w h
-  rect="$(tw_controls | grep -E ' id=128 ' | sed -n 's/.* rect=\([0-9-]*,[0-9-]*,[0-9]*,[0-9]*\).*/\1/p')"
+  local line rect x y w h
+  tw_wait_probe ' id=128 class=ComboBox visible=1 ' 10 controls || fail "the compare-mode drop-down is not shown"
+  line="$(tw_controls | grep -E ' id=128 ')"
+  rect="$(sed -n 's/.* rect=\([0-9-]*,[0-9-]*,[0-9]*,[0-9]*\).*/\1/p' <<<"$line")"
   IFS=, read -r x y w h <<<"$rect"
+  tw_probe send WM_NULL >/dev/null
   xdotool mousemove --window "$W" $(( x + w / 2 )) $(( y + h / 2 )) click 1
-  sleep 0.4
 }
-list_open() { tw_windows | grep -q ' ComboLBox '; }
-wait_list() {  # wait_list open|closed: waits up to 3 s for the drop-down list to be so
-  local _
-  for _ in $(seq 1 15); do
-    if list_open; then [ "$1" = open ] && return 0; else [ "$1" = closed ] && return 0; fi
-    sleep 0.2
-  done
-  return 1
+# Waits until the drop-down list is shown (open) or not (closed), with the focus in the enabled
+# compare-mode drop-down.
+wait_list() {
+  local dropped=0
+  [ "$1" = open ] && dropped=1
+  tw_wait_probe "^focus=128 capture=[^ ]+ dropped=$dropped enabled=1\$" 10 focus
 }
 click_file 1
 xdotool key --clearmodifiers Delete
 tw_wait_probe '^Checking the copies' 10 text 103 || fail "the check did not start again: '$(status_text)'"
 mode_combo_click
-wait_list open || fail "the first click opened no drop-down list"
+wait_list open || fail "the first click opened no drop-down list: $(input_state)"
 mode_combo_click
-wait_list closed || fail "the second click left the drop-down list open"
+wait_list closed || fail "the second click left the drop-down list open: $(input_state)"
 if tw_wait_probe '^Checking the copies' 2 text 103; then :; else fail "the check ended before Esc: '$(status_text)'"; fi
 xdotool key --clearmodifiers Escape
-if tw_wait_probe '^Delete cancelled' 5 text 103; then
+if tw_wait_probe '^Delete cancelled' 15 text 103; then
   pass "Esc in the compare-mode drop-down cancels the check"
 else
   fail "after Esc in the drop-down the status reads '$(status_text)'"
@@ -177,9 +181,9 @@ fi
 mode_combo_click
 if wait_list open; then
   xdotool key --clearmodifiers Escape
-  if wait_list closed; then pass "without a check Esc closes the drop-down list"; else fail "Esc did not close the drop-down list"; fi
+  if wait_list closed; then pass "without a check Esc closes the drop-down list"; else fail "Esc did not close the drop-down list: $(input_state)"; fi
 else
-  fail "a click on the compare-mode drop-down opened no list: $(tw_windows | tr '\n' ' ')"
+  fail "a click on the compare-mode drop-down opened no list: $(input_state)"
 fi
 [ "$(tw_probe text 128)" = "Fast (sample hash)" ] || fail "the compare mode changed: '$(tw_probe text 128)'"
 

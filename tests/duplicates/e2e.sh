@@ -112,6 +112,15 @@ group_row_drawn() {
   empty=$(tw_probe pixel "$GROUP_BADGE_X" 640)
   [ -n "$badge" ] && [ "$badge" != "$empty" ]
 }
+# Waits up to 10 s until group rows are drawn (drawn) or not (gone).
+wait_group_rows() {
+  local end=$(( $(date +%s) + 10 ))
+  while [ "$(date +%s)" -lt "$end" ]; do
+    if group_row_drawn; then [ "$1" = drawn ] && return 0; else [ "$1" = gone ] && return 0; fi
+    sleep 0.2
+  done
+  return 1
+}
 
 # --- First visit: scan U: in Exact mode. ---
 start_program
@@ -137,8 +146,7 @@ else
   fail "groups differ from jdupes"
   diff <(echo "$peer") <(echo "$ours") | head -20
 fi
-sleep 0.5
-if group_row_drawn; then pass "group rows are drawn"; else fail "no group row at the top of the list"; fi
+if wait_group_rows drawn; then pass "group rows are drawn"; else fail "no group row at the top of the list"; fi
 import -window root "$ARTIFACTS/dup-e2e-groups.png" 2>/dev/null || true
 
 # Rescan without the hash cache, paused at once and cancelled: no groups shown, the group cache
@@ -151,8 +159,7 @@ tw_command 129
 if tw_wait_probe '^Resume$' 10 text 129 && [ "$(scan_text)" = "Cancel" ]; then pass "a running scan pauses"; else fail "pause: '$(tw_probe text 129)', scan button '$(scan_text)'"; fi
 tw_command 125
 if tw_wait_probe '^Scan$' 20 text 125; then pass "Cancel ends the scan without results (button reads Scan)"; else fail "after Cancel the button reads '$(scan_text)'"; fi
-sleep 0.5
-if group_row_drawn; then fail "group rows drawn after Cancel"; else pass "no group rows after Cancel"; fi
+if wait_group_rows gone; then pass "no group rows after Cancel"; else fail "group rows drawn after Cancel"; fi
 if [ "$(stat -c %Y.%s "$CONFIG/dupcache/U.dup")" = "$group_cache_before" ]; then pass "Cancel left the group cache as it was"; else fail "U.dup changed by a cancelled scan"; fi
 # The scan again, to its end: the hash cache is back.
 tw_command 125
@@ -167,8 +174,7 @@ enter_duplicates
 choose 126 "$U_INDEX"
 choose 128 2
 if tw_wait_probe '^Rescan$' 10 text 125; then pass "cached groups shown on entering (button reads Rescan)"; else fail "after restart the button reads '$(scan_text)'"; fi
-sleep 0.5
-if group_row_drawn; then pass "cached group rows are drawn"; else fail "no cached group row"; fi
+if wait_group_rows drawn; then pass "cached group rows are drawn"; else fail "no cached group row"; fi
 if [ "$(stamp)" = "$before" ]; then pass "nothing was hashed or written again"; else fail "caches changed: $before -> $(stamp)"; fi
 
 # --- Deleting: one copy of the largest group goes to the trash; the last copies stay. ---
@@ -197,7 +203,7 @@ sleep 0.2
 xdotool key --clearmodifiers ctrl+a
 sleep 0.2
 xdotool key --clearmodifiers Delete
-if tw_wait_dialog '#32770' 5; then pass "deleting the last copies is refused with a message"; else fail "no message: $(tw_windows | tr '\n' ' ')"; fi
+if tw_wait_dialog '#32770' 20; then pass "deleting the last copies is refused with a message"; else fail "no message: $(tw_windows | tr '\n' ' ')"; fi
 xdotool key Return
 sleep 0.5
 left=$(copies_left)

@@ -85,7 +85,7 @@ yes_and_wait() {
 close_boxes() {
   local _
   for _ in 1 2 3; do
-    tw_windows | grep -q '#32770' || return 0
+    grep -q '#32770' <<<"$(tw_windows)" || return 0
     xdotool key --clearmodifiers Return
     sleep 0.5
   done

@@ -79,7 +79,7 @@ if got=$(wait_colours 0 5); then pass "list view shows no pictures"; else fail "
 tw_command "$VIEW_LARGE"
 if got=$(wait_colours 60 20); then pass "large icons show all 60 images by their own pixels"; else fail "large icons show $got of 60 image colours"; fi
 import -window root "$ARTIFACTS/iconview-large.png" 2>/dev/null || true
-if grep -q 'viewMode=2' "$CONFIG/window.ini"; then pass "large icon view saved"; else fail "window.ini: $(grep viewMode "$CONFIG/window.ini")"; fi
+if tw_wait_file_line "$CONFIG/window.ini" '^viewMode=2$' 10; then pass "large icon view saved"; else fail "window.ini: $(grep viewMode "$CONFIG/window.ini")"; fi
 
 # Small icons: tiles with the file type's icon, never a thumbnail.
 tw_command "$VIEW_SMALL"
@@ -91,12 +91,10 @@ import -window root "$ARTIFACTS/iconview-small.png" 2>/dev/null || true
 tw_command "$VIEW_LIST"
 sleep 1
 if got=$(wait_colours 0 5); then pass "list view back"; else fail "list view shows $got image colours"; fi
-if grep -q 'viewMode=0' "$CONFIG/window.ini"; then pass "list view saved"; else fail "window.ini: $(grep viewMode "$CONFIG/window.ini")"; fi
+if tw_wait_file_line "$CONFIG/window.ini" '^viewMode=0$' 10; then pass "list view saved"; else fail "window.ini: $(grep viewMode "$CONFIG/window.ini")"; fi
 
 # Files that give no thumbnail in large icons: each is tried, then the view goes quiet.
-tw_search qzicoclip
-sleep 0.8
-tw_wait_count "$W" 60 20 || fail "title '$(tw_title "$W")' for qzicoclip (want 60)"
+tw_search_count "$W" qzicoclip 60 20 || fail "title '$(tw_title "$W")' for qzicoclip (want 60)"
 before=$(thumb_runs)
 tw_command "$VIEW_LARGE"
 end=$(( $(date +%s) + 30 ))

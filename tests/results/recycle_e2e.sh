@@ -125,7 +125,7 @@ if [ "$(cat "$TRASH_DIR/files/qzxrecycled.txt" 2>/dev/null)" = 'to the trash' ] 
 else
   fail "trash: $(ls -A "$TRASH_DIR/files" 2>&1 | tr '\n' ' ')"
 fi
-if tw_windows | grep -q '#32770'; then fail "a box showed: $(box_text)"; xdotool key Escape; else pass "a move to the trash asks nothing"; fi
+if grep -q '#32770' <<<"$(tw_windows)"; then fail "a box showed: $(box_text)"; xdotool key Escape; else pass "a move to the trash asks nothing"; fi
 no_guard_names "recycled"
 stop_program
 rm -f "$CONFIG/recent.ini"

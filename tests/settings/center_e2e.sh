@@ -27,6 +27,14 @@ reset_config
 sprobe() { tw_probe --class "$SETTINGS_CLASS" "$@"; }
 settings_windows() { tw_windows | grep -c " $SETTINGS_CLASS " ; }
 control_line() { tw_settings_control "$1"; }
+# Waits up to 10 s until the line of control ID holds TEXT: wait_control ID TEXT
+wait_control() {
+  local end=$(( $(date +%s) + 10 ))
+  until grep -qF -- "$2" <<<"$(control_line "$1")"; do
+    [ "$(date +%s)" -lt "$end" ] || return 1
+    sleep 0.2
+  done
+}
 control_hwnd() { control_line "$1" | cut -d' ' -f1; }
 # Clicks a Settings Center control and chooses in its drop lists (the X window of the Settings
 # Center is $SX).
@@ -88,15 +96,7 @@ header_shot() { import -window "$W" -crop 1080x36+0+132 +repage "$1" 2>/dev/null
 pixels_differing() { compare -metric AE "$1" "$2" null: 2>&1 | cut -d. -f1; }
 
 wait_pixel() { tw_wait_pixel "$LIST_X" "$LIST_Y" "$1" "$2"; }
-wait_file_line() {
-  local file="$1" regex="$2" limit="$3"
-  local end=$(( $(date +%s) + limit ))
-  while [ "$(date +%s)" -lt "$end" ]; do
-    tr -d '\r' < "$file" 2>/dev/null | grep -Eq -- "$regex" && return 0
-    sleep 0.2
-  done
-  return 1
-}
+wait_file_line() { tw_wait_file_line "$@"; }
 exit_program() {
   tw_command 20002
   tw_wait_exit "$1" 30 || { fail "program did not exit"; kill "$1" 2>/dev/null; }
@@ -139,14 +139,14 @@ if got=$(wait_pixel "$DARK_SURFACE" 10); then pass "main window dark at once"; e
 tw_command 20025
 tw_wait_dialog " $SETTINGS_CLASS " 10 || fail "Settings Center not shown again"
 show_tab 6
-if control_line 40160 | grep -q 'visible=1'; then pass "colour page shown by the tab keys"; else fail "colour page not shown: $(control_line 41006)"; fi
+if wait_control 40160 'visible=1'; then pass "colour page shown by the tab keys"; else fail "colour page not shown: $(control_line 41006)"; fi
 choose_in_combo 40160 Down Down Down Down
 if wait_file_line "$CONFIG/ui_colors.ini" '^border=2A2C34$' 10 && [ "$(tr -d '\r' < "$CONFIG/ui_colors.ini" | grep -c '^[a-zA-Z]*=[0-9A-F]\{6\}$')" = 10 ]; then
   pass "Midnight Slate written to ui_colors.ini"
 else
   fail "ui_colors.ini: $(tr -d '\r' < "$CONFIG/ui_colors.ini" 2>/dev/null | tr '\n' ' ')"
 fi
-if control_line 40100 | grep -q '#141518 \*'; then pass "swatch shows the preset colour with a star"; else fail "swatch: $(control_line 40100)"; fi
+if wait_control 40100 '#141518 *'; then pass "swatch shows the preset colour with a star"; else fail "swatch: $(control_line 40100)"; fi
 click_control 40015
 if got=$(wait_pixel "$MIDNIGHT_SURFACE" 10); then pass "main window in the preset's colours"; else fail "list surface $got, want $MIDNIGHT_SURFACE"; fi
 
@@ -155,17 +155,17 @@ tw_command 20025
 tw_wait_dialog " $SETTINGS_CLASS " 10 || fail "Settings Center not shown again"
 show_tab 3
 click_control 40007
-if control_line 40017 | grep -q 'text="Waiting..."'; then pass "Set waits for keys"; else fail "hotkey edit: $(control_line 40017)"; fi
+if wait_control 40017 'text="Waiting..."'; then pass "Set waits for keys"; else fail "hotkey edit: $(control_line 40017)"; fi
 xdotool key --clearmodifiers ctrl+alt+j
 sleep 0.5
-if control_line 40017 | grep -q 'text="Ctrl+Alt+J"'; then pass "captured Ctrl+Alt+J"; else fail "hotkey edit after the keys: $(control_line 40017)"; fi
+if wait_control 40017 'text="Ctrl+Alt+J"'; then pass "captured Ctrl+Alt+J"; else fail "hotkey edit after the keys: $(control_line 40017)"; fi
 if wait_file_line "$CONFIG/hotkey.ini" '(^|[^_])modifiers=3$' 5 && wait_file_line "$CONFIG/hotkey.ini" '^key=74$' 5; then pass "hotkey.ini keeps Ctrl+Alt+J"; else fail "hotkey.ini: $(tr -d '\r' < "$CONFIG/hotkey.ini" 2>/dev/null | tr '\n' ' ')"; fi
 # The maintenance page: each button acts at once and tells it on the status line.
 show_tab 5
 click_control 40014
-if control_line 40023 | grep -q 'text="Recent opens cleared."'; then pass "Clear Recent Opens tells it"; else fail "status after Clear Recent Opens: $(control_line 40023)"; fi
+if wait_control 40023 'text="Recent opens cleared."'; then pass "Clear Recent Opens tells it"; else fail "status after Clear Recent Opens: $(control_line 40023)"; fi
 click_control 40013
-if control_line 40023 | grep -q 'text="Settings have been reset."'; then pass "Reset Filter Tags tells it"; else fail "status after Reset Filter Tags: $(control_line 40023)"; fi
+if wait_control 40023 'text="Settings have been reset."'; then pass "Reset Filter Tags tells it"; else fail "status after Reset Filter Tags: $(control_line 40023)"; fi
 import -window root "$ARTIFACTS/settings-maintenance.png" 2>/dev/null || true
 show_tab 0
 click_control 40015
@@ -182,7 +182,7 @@ changed="$(pixels_differing "$ARTIFACTS/settings-header-en.png" "$ARTIFACTS/sett
 if [ "${changed:-0}" -gt 200 ] 2>/dev/null; then pass "list header redrawn in German ($changed pixels differ)"; else fail "list header unchanged ($changed pixels differ)"; fi
 if wait_file_line "$CONFIG/language.ini" 'lang=de-de' 5; then pass "German saved"; else fail "language.ini: $(cat "$CONFIG/language.ini" 2>/dev/null)"; fi
 tw_command 20025
-if tw_wait_dialog "$SETTINGS_CLASS \"Einstellungen\"" 10 && control_line 40019 | grep -q 'text="Deutsch (DE)"'; then
+if tw_wait_dialog "$SETTINGS_CLASS \"Einstellungen\"" 10 && wait_control 40019 'text="Deutsch (DE)"'; then
   pass "Settings Center follows the menu's switch"
 else
   fail "Settings Center after the menu's switch: $(tw_windows | grep "$SETTINGS_CLASS") $(control_line 40019)"
@@ -209,7 +209,7 @@ for _ in $(seq 1 50); do
 done
 if [ "$title" = "$JA_TITLE" ]; then pass "main title in Japanese"; else fail "main title '$title' after the language switch (combo was: $lang_before)"; fi
 if tw_wait_dialog "$SETTINGS_CLASS \"$JA_SETTINGS\"" 10; then pass "Settings Center title in Japanese"; else fail "Settings Center: $(tw_windows | grep "$SETTINGS_CLASS")"; fi
-if control_line 40019 | grep -q 'text="日本語"'; then pass "rebuilt language combo shows 日本語"; else fail "language combo: $(control_line 40019)"; fi
+if wait_control 40019 'text="日本語"'; then pass "rebuilt language combo shows 日本語"; else fail "language combo: $(control_line 40019)"; fi
 if [ "$(settings_windows)" = 1 ]; then pass "still one Settings Center"; else fail "$(settings_windows) Settings Center windows after the switch"; fi
 if wait_file_line "$CONFIG/language.ini" 'ja-jp' 5; then pass "language saved"; else fail "language.ini: $(cat "$CONFIG/language.ini" 2>/dev/null)"; fi
 click_control 40015
@@ -226,14 +226,14 @@ exit_program "$PID"
 tw_start "$EXE"
 PID=$TW_PID
 if tw_wait_dialog "MARROWLENS \"$JA_TITLE" 90; then pass "Japanese title after the restart"; else fail "after the restart: $(tw_windows)"; fi
-if tr -d '\r' < "$CONFIG/window.ini" | grep -q '^tableGridLines=0$'; then pass "grid lines still off in window.ini"; else fail "window.ini lost tableGridLines=0"; fi
+if grep -q '^tableGridLines=0$' <<<"$(tr -d '\r' < "$CONFIG/window.ini")"; then pass "grid lines still off in window.ini"; else fail "window.ini lost tableGridLines=0"; fi
 if got=$(wait_pixel "$MIDNIGHT_SURFACE" 20); then pass "preset colours after the restart"; else fail "list surface after the restart $got"; fi
 tw_command 20025
 if tw_wait_dialog "$SETTINGS_CLASS \"$JA_SETTINGS\"" 10; then pass "Settings Center opens after the restart"; else fail "no Settings Center after the restart: $(tw_windows)"; fi
 if [ "$(check_state 40003)" = 0 ]; then pass "grid lines box unticked after the restart"; else fail "grid lines box: $(check_state 40003)"; fi
 if [ "$(combo_sel 40020)" = 1 ]; then pass "theme combo shows Dark after the restart"; else fail "theme combo: $(combo_sel 40020)"; fi
-if control_line 40017 | grep -q 'text="Ctrl+Alt+J"'; then pass "hotkey shown after the restart"; else fail "hotkey edit after the restart: $(control_line 40017)"; fi
-if control_line 40100 | grep -q '#141518 \*'; then pass "swatch keeps the preset colour after the restart"; else fail "swatch after the restart: $(control_line 40100)"; fi
+if wait_control 40017 'text="Ctrl+Alt+J"'; then pass "hotkey shown after the restart"; else fail "hotkey edit after the restart: $(control_line 40017)"; fi
+if wait_control 40100 '#141518 *'; then pass "swatch keeps the preset colour after the restart"; else fail "swatch after the restart: $(control_line 40100)"; fi
 exit_program "$PID"
 reset_config
 

@@ -184,8 +184,15 @@ if [ ! -s "$CONFIG/ui_colors.ini" ] || ! grep -q '^surface=' "$CONFIG/ui_colors.
 
 if open_picker; then pass "picker opened again"; else fail "no picker window the second time"; fi
 drag_in_square
-sleep 0.5
-live=$(tw_probe pixel "$LIST_X" "$LIST_Y")
+# The colour the drag ended on: another than the surface, and the same in two reads 0.5 s apart.
+live=$(wait_pixel_other "$LIGHT_SURFACE" 10)
+end=$(( $(date +%s) + 10 ))
+while [ "$(date +%s)" -lt "$end" ]; do
+  sleep 0.5
+  again=$(tw_probe pixel "$LIST_X" "$LIST_Y")
+  [ "$again" = "$live" ] && break
+  live="$again"
+done
 tw_probe --hwnd "$PICKER_HWND" post WM_COMMAND 1 >/dev/null
 saved=""
 for _ in $(seq 1 50); do

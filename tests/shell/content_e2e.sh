@@ -116,7 +116,7 @@ sleep 0.5
 picker post-child 42181 WM_KEYDOWN 13
 if tw_wait_probe '^s:qzx\|\.odt$' 10 text $SEARCH_BOX; then pass "OK put s:qzx|.odt into the search box"; else
   fail "search box holds '$(tw_probe text $SEARCH_BOX)'; windows: $(tw_windows); picker: $(tw_probe --class $PICKER controls)"; fi
-if ! tw_windows | grep -q "$PICKER"; then pass "the picker closed on OK"; else fail "picker still open"; fi
+if tw_wait_no_dialog "$PICKER" 10; then pass "the picker closed on OK"; else fail "picker still open"; fi
 # The caret stands after the keywords: typing completes the term.
 xdotool windowactivate --sync "$W" 2>/dev/null
 xdotool type --delay 30 "glimmer"

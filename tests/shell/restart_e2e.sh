@@ -83,7 +83,7 @@ xdotool windowsize "$W" 900 650 2>/dev/null
 sleep 1
 xdotool windowsize "$W" 950 700 2>/dev/null
 sleep 2
-if tw_windows | grep -q '#32770'; then fail "told again: $(tw_windows)"; else pass "told only once"; fi
+if grep -q '#32770' <<<"$(tw_windows)"; then fail "told again: $(tw_windows)"; else pass "told only once"; fi
 exit_program "$PID"
 if [ -d "$CONFIG/window.ini" ]; then pass "the folder in the file's place is left alone"; else fail "window.ini folder gone"; fi
 rmdir "$CONFIG/window.ini" 2>/dev/null
