@@ -12,12 +12,14 @@
 #include "core/Raii.h"
 #include "core/TextLines.h"
 #include "results/FileActions.h"
+#include "search/Filters.h"
 
 namespace {
 
 std::atomic<unsigned> g_guardCounter{0};
-// Held while records are read and while one is written, so that a record being written is never
-// read half-way (and taken for a damaged one).
+// Held while the records are finished and while a guard is made or forgotten, so that two threads
+// never finish the same abandoned guard; it also guards g_settledFolderTime. (A record being
+// written is open without sharing: no process reads it half-way.)
 std::mutex g_recordsMutex;
 // The records folder's last-write time when this process last left it with nothing to finish
 // (0: not known). A new guard looks into the folder only when it changed since, which costs a
@@ -27,7 +29,7 @@ uint64_t g_settledFolderTime = 0;
 uint64_t FolderWriteTime(const std::wstring& folder) {
     WIN32_FILE_ATTRIBUTE_DATA data{};
     if (!GetFileAttributesExW(folder.c_str(), GetFileExInfoStandard, &data)) return 0;
-    return (uint64_t(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+    return FileTimeToU64(data.ftLastWriteTime);
 }
 
 // Changes the records folder (writes or removes this process's own record) without unsettling it.
@@ -56,8 +58,7 @@ std::wstring RecordFolder() { return GetConfigDir() + L"\\recycle-guards"; }
 // When a process started (its creation time), which tells it from a later one with its id.
 uint64_t StartTimeOf(HANDLE process) {
     FILETIME created{}, exited{}, kernel{}, user{};
-    if (!GetProcessTimes(process, &created, &exited, &kernel, &user)) return 0;
-    return (uint64_t(created.dwHighDateTime) << 32) | created.dwLowDateTime;
+    return GetProcessTimes(process, &created, &exited, &kernel, &user) ? FileTimeToU64(created) : 0;
 }
 
 uint64_t OwnStartTime() {

@@ -113,14 +113,8 @@ group_row_drawn() {
   [ -n "$badge" ] && [ "$badge" != "$empty" ]
 }
 # Waits up to 10 s until group rows are drawn (drawn) or not (gone).
-wait_group_rows() {
-  local end=$(( $(date +%s) + 10 ))
-  while [ "$(date +%s)" -lt "$end" ]; do
-    if group_row_drawn; then [ "$1" = drawn ] && return 0; else [ "$1" = gone ] && return 0; fi
-    sleep 0.2
-  done
-  return 1
-}
+no_group_row_drawn() { ! group_row_drawn; }
+wait_group_rows() { if [ "$1" = drawn ]; then tw_wait_until 10 group_row_drawn; else tw_wait_until 10 no_group_row_drawn; fi; }
 
 # --- First visit: scan U: in Exact mode. ---
 start_program

@@ -65,18 +65,8 @@ protected:
         g_boxes = nullptr;
         testfx::RemoveTree(dir_);
     }
-    // The records of recycles' second names in the configuration folder.
-    std::vector<std::wstring> GuardRecords() const {
-        std::vector<std::wstring> names;
-        WIN32_FIND_DATAW data;
-        HANDLE find = FindFirstFileW((dir_ + L"\\config\\recycle-guards\\*").c_str(), &data);
-        if (find == INVALID_HANDLE_VALUE) return names;
-        do {
-            if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(data.cFileName);
-        } while (FindNextFileW(find, &data));
-        FindClose(find);
-        return names;
-    }
+    // The records of recycles' second names in the configuration folder (full paths).
+    std::vector<std::wstring> GuardRecords() const { return testfx::FilesUnder(dir_ + L"\\config\\recycle-guards"); }
     std::wstring MakeFile(const std::wstring& name) {
         std::wstring path = dir_ + L"\\" + name;
         EXPECT_TRUE(testfx::WriteFileBytes(path, "data"));
@@ -341,7 +331,7 @@ TEST_F(FileActionTest, ARecycleCutShortIsFinishedByTheNextStart) {
         const std::vector<std::wstring> names = GuardRecords();
         EXPECT_EQ(names.size(), 1u) << "the record is written with the guard";
         if (names.size() != 1) return;
-        const std::wstring file = records + L"\\" + names[0];
+        const std::wstring& file = names[0];
         std::string text = testfx::ReadFileBytes(file);
         const size_t at = text.find("started=");
         ASSERT_NE(at, std::string::npos);

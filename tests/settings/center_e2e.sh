@@ -28,13 +28,8 @@ sprobe() { tw_probe --class "$SETTINGS_CLASS" "$@"; }
 settings_windows() { tw_windows | grep -c " $SETTINGS_CLASS " ; }
 control_line() { tw_settings_control "$1"; }
 # Waits up to 10 s until the line of control ID holds TEXT: wait_control ID TEXT
-wait_control() {
-  local end=$(( $(date +%s) + 10 ))
-  until grep -qF -- "$2" <<<"$(control_line "$1")"; do
-    [ "$(date +%s)" -lt "$end" ] || return 1
-    sleep 0.2
-  done
-}
+control_holds() { grep -qF -- "$2" <<<"$(control_line "$1")"; }
+wait_control() { tw_wait_until 10 control_holds "$1" "$2"; }
 control_hwnd() { control_line "$1" | cut -d' ' -f1; }
 # Clicks a Settings Center control and chooses in its drop lists (the X window of the Settings
 # Center is $SX).

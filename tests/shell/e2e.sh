@@ -69,8 +69,7 @@ if grep -aq "summary hit_ratio=[0-9]*\.[0-9][0-9]% hits=" "$CONFIG/perf_metrics.
 tw_start "$EXE" -hidden
 PID2=$TW_PID
 # Ready once its notification icon is there (its window exists then, hidden).
-end=$(( $(date +%s) + 60 ))
-until tw_tray_present || [ "$(date +%s)" -ge "$end" ]; do sleep 0.2; done
+tw_wait_until 60 tw_tray_present
 if kill -0 "$PID2" 2>/dev/null; then pass "hidden start runs"; else fail "hidden start ended"; fi
 if tw_visible "$PID2"; then fail "hidden start shows a window"; else pass "hidden start shows no window"; fi
 tw_run_wait "$EXE" 30
