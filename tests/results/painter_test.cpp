@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/Tasks.h"
 #include "index/Index.h"
 #include "results/Results.h"
 #include "results/ResultsInternal.h"
@@ -164,6 +165,10 @@ protected:
 
     void TearDown() override {
         Publish({});
+        // Work a paint started in the background (attribute and icon loads) reads the rows'
+        // volume, a member of this fixture: it must have returned before the fixture goes.
+        for (int i = 0; i < 1000 && RunningTaskCount() != 0; ++i) Sleep(10);
+        EXPECT_EQ(RunningTaskCount(), 0u) << "background work still runs after the test";
         ClearSelection();
         if (searchEdit) DestroyWindow(searchEdit);
         g_hSearchEdit = nullptr;
