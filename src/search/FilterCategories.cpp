@@ -56,13 +56,12 @@ bool IsPossibleExtension(const std::wstring& e) {
     return e.size() <= 255 && e.find_first_of(L"\\/:") == std::wstring::npos;
 }
 
-// Moves a damaged filters file out of the way as "<file>.damaged" (".damaged.2" to ".damaged.9"
-// when that name is taken; an earlier one is never replaced), so that what it held stays for the
-// user and the file can be written anew. False when it stays where it is: it must then not be
-// overwritten.
-bool SetDamagedFileAside(const std::wstring& path) {
+// Moves a filters file out of the way as "<file><suffix>" (".2" to ".9" added when that name is
+// taken; an earlier one is never replaced), so that what it held stays for the user and the file
+// can be written anew. False when it stays where it is: it must then not be overwritten.
+bool SetFileAside(const std::wstring& path, const wchar_t* suffix) {
     for (int i = 1; i <= 9; ++i) {
-        std::wstring target = path + L".damaged";
+        std::wstring target = path + suffix;
         if (i > 1) target += L"." + std::to_wstring(i);
         if (MoveFileExW(path.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
             LogGdi((L"filters file set aside as " + target).c_str());
@@ -70,13 +69,15 @@ bool SetDamagedFileAside(const std::wstring& path) {
         }
         const DWORD error = GetLastError();
         if (error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS) {
-            LogFailure((L"setting aside the damaged " + path).c_str(), error);
+            LogFailure((L"setting aside " + path).c_str(), error);
             return false;
         }
     }
-    LogGdi((L"damaged filters file kept in place (no free name to set it aside): " + path).c_str());
+    LogGdi((L"filters file kept in place (no free name to set it aside): " + path).c_str());
     return false;
 }
+
+bool SetDamagedFileAside(const std::wstring& path) { return SetFileAside(path, L".damaged"); }
 
 }  // namespace
 
@@ -265,7 +266,14 @@ void InitFilterCategories() {
             file = path;
             return true;
         }
-        if (state != FilterFileState::kCutShort && state != FilterFileState::kDamaged) return false;
+        if (state == FilterFileState::kCutShort) {
+            // An editor that saves no final line end gives the same file as a write cut short:
+            // it is used as it reads, but it never replaces the backup.
+            file = path;
+            backUp = false;
+            return true;
+        }
+        if (state != FilterFileState::kDamaged) return false;
         std::vector<FilterCategory> saved;
         FilterFileState backupState = FilterFileState::kUnreadable;
         if (ReadFilterCategories(b, saved, &backupState) && backupState == FilterFileState::kWhole) {
@@ -274,11 +282,6 @@ void InitFilterCategories() {
             file = SetDamagedFileAside(path) ? path : std::wstring();
             if (!file.empty()) (void)WriteFilterCategories(path, saved);  // failing, the session still uses it
             list = std::move(saved);
-            backUp = false;
-            return true;
-        }
-        if (state == FilterFileState::kCutShort) {  // no better copy: the part that was read
-            file = path;
             backUp = false;
             return true;
         }
@@ -296,7 +299,11 @@ void InitFilterCategories() {
         if (perLanguageWritable) (void)WriteFilterCategories(p, g_filterCategories);
         return;
     }
-    if (!g_languageIsChinese && !list.empty() && list[0].name == L"所有文件") {
+    // The Chinese built-in list under another UI becomes this UI's built-in list. A file that
+    // holds anything else as well is the user's own work: it is set aside first (as "<file>.old"),
+    // and when it cannot be, the list is used as it stands rather than written over.
+    if (!g_languageIsChinese && !list.empty() && list[0].name == L"所有文件" &&
+        (file.empty() || FilterCategoriesEqual(list, g_defaultFilterCategories) || SetFileAside(file, L".old"))) {
         ResetFilterCategoriesToDefaults();
         if (!file.empty()) (void)WriteFilterCategories(file, g_filterCategories);
         if (backUp) CopyFileW(file.c_str(), b.c_str(), FALSE);

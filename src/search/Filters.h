@@ -39,7 +39,8 @@ enum class FilterFileState {
     kUnreadable,    // missing, a folder, or it cannot be opened
     kNoCategories,  // text without a category line (empty, comments only)
     kWhole,         // categories, every line read whole
-    kCutShort,      // categories, but the file ends in the middle of a line (or is too long)
+    kCutShort,      // categories, but the last line has no line end (an editor's save, or a
+                    // write cut short) or the file is too long to read whole
     kDamaged,       // not text: bytes that are not UTF-8 (or UTF-16LE after its mark), control
                     // characters, or an entry that no file name can end with
 };

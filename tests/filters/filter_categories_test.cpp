@@ -225,6 +225,23 @@ TEST_F(FiltersConfig, ChineseDefaultsMigrateUnderAnEnglishUi) {
     EXPECT_EQ(EnglishDefaultsFile(), testfx::ReadFileBytes(Path(L"filters.ini")));
     EXPECT_EQ(EnglishDefaultsFile(), testfx::ReadFileBytes(Path(L"filters.bak")));
     EXPECT_FALSE(Exists(L"filters.en-us.ini"));
+    EXPECT_FALSE(Exists(L"filters.ini.old"));  // nothing of the user's was in it
+
+    // The same list with categories of the user's own: migrated all the same, but the old file
+    // is set aside first (an earlier one is never replaced), so those categories stay somewhere.
+    const std::pair<const wchar_t*, std::string> rounds[] = {
+        {L"filters.ini.old", kBom + Utf8(zh) + "\xE6\x88\x91\xE7\x9A\x84=.proj,.sln\r\n"},
+        {L"filters.ini.old.2", kBom + Utf8(zh) + "Scans=.tif\r\n"},
+    };
+    for (const auto& [aside, own] : rounds) {
+        ASSERT_TRUE(testfx::WriteFileBytes(Path(L"filters.ini"), own));
+        InitFilterCategories();
+        EXPECT_EQ(L"All Files", g_filterCategories[0].name);
+        EXPECT_EQ(8u, g_filterCategories.size());
+        EXPECT_EQ(EnglishDefaultsFile(), testfx::ReadFileBytes(Path(L"filters.ini")));
+        EXPECT_EQ(EnglishDefaultsFile(), testfx::ReadFileBytes(Path(L"filters.bak")));
+    }
+    for (const auto& [aside, own] : rounds) EXPECT_EQ(own, testfx::ReadFileBytes(Path(aside)));
 }
 
 TEST_F(FiltersConfig, FolderCategoryIsInsertedAndBackedUp) {
@@ -256,34 +273,39 @@ TEST_F(FiltersConfig, BackupIsTheLastSourceBeforeTheDefaults) {
     EXPECT_EQ("Saved=\nPics=.png\n", testfx::ReadFileBytes(Path(L"filters.bak")));  // not refreshed
 }
 
-// A file cut in the middle of a line lost categories: it never replaces the backup, and a whole
-// backup is what the session uses (the damaged file is kept beside it).
-TEST_F(FiltersConfig, FileCutMidLineIsRestoredFromTheBackup) {
-    const std::string backup = "All=\r\nFolders=.dir\r\nDocs=.doc,.pdf\r\nPics=.png\r\n";
+// A last line without a line end (an editor that saves none, or a write cut short: the two look
+// the same) counts like any other: the file is used as it reads and left where it is, but it
+// never replaces the backup.
+TEST_F(FiltersConfig, LastLineWithoutALineEndIsUsedAndNeverReplacesTheBackup) {
+    const std::string backup = kBom + "All=\r\nFolders=.dir\r\nDocs=.doc,.pdf\r\nPics=.png\r\n";
     ASSERT_TRUE(testfx::WriteFileBytes(Path(L"filters.bak"), backup));
+    const std::string edited = kBom + "All=\r\nFolders=.dir\r\nDocs=.doc,.pdf\r\nPics=.png\r\nMyProjects=.proj,.sln";
+    ASSERT_TRUE(testfx::WriteFileBytes(Path(L"filters.en-us.ini"), edited));
+    InitFilterCategories();
+    ASSERT_EQ(Names(g_filterCategories),
+              (std::vector<std::wstring>{L"All", L"Folders", L"Docs", L"Pics", L"MyProjects"}));
+    EXPECT_EQ((std::vector<std::wstring>{L".proj", L".sln"}), g_filterCategories[4].exts);
+    EXPECT_EQ(edited, testfx::ReadFileBytes(Path(L"filters.en-us.ini")));
+    EXPECT_EQ(backup, testfx::ReadFileBytes(Path(L"filters.bak")));
+    EXPECT_FALSE(Exists(L"filters.en-us.ini.damaged"));
+
+    // Cut inside a line: the part that was read, as it reads; the backup stays as it was.
     const std::string cut = kBom + "All=\r\nFolders=.dir\r\nDocs=.doc,.p";
     ASSERT_TRUE(testfx::WriteFileBytes(Path(L"filters.en-us.ini"), cut));
     InitFilterCategories();
-    ASSERT_EQ(4u, g_filterCategories.size());
-    EXPECT_EQ(L"Pics", g_filterCategories[3].name);
-    EXPECT_EQ((std::vector<std::wstring>{L".doc", L".pdf"}), g_filterCategories[2].exts);
+    ASSERT_EQ(3u, g_filterCategories.size());
+    EXPECT_EQ((std::vector<std::wstring>{L".doc", L".p"}), g_filterCategories[2].exts);
+    EXPECT_EQ(cut, testfx::ReadFileBytes(Path(L"filters.en-us.ini")));
     EXPECT_EQ(backup, testfx::ReadFileBytes(Path(L"filters.bak")));
-    EXPECT_EQ(kBom + backup, testfx::ReadFileBytes(Path(L"filters.en-us.ini")));
-    EXPECT_EQ(cut, testfx::ReadFileBytes(Path(L"filters.en-us.ini.damaged")));
 
-    // Without a backup the part that was read is used, and no backup is made from it.
+    // Without a backup none is made from such a file, also when a folder category is added.
     DeleteFileW(Path(L"filters.bak").c_str());
     DeleteFileW(Path(L"filters.en-us.ini").c_str());
-    ASSERT_TRUE(testfx::WriteFileBytes(Path(L"filters.ini"), "Everything=\nFolders=.dir\nDocs=.do"));
+    ASSERT_TRUE(testfx::WriteFileBytes(Path(L"filters.ini"), "Everything=\nDocs=.doc"));
     InitFilterCategories();
-    ASSERT_EQ(3u, g_filterCategories.size());
+    EXPECT_EQ(Names(g_filterCategories), (std::vector<std::wstring>{L"Everything", L"Folders", L"Docs"}));
+    EXPECT_EQ(kBom + "Everything=\r\nFolders=.dir\r\nDocs=.doc\r\n", testfx::ReadFileBytes(Path(L"filters.ini")));
     EXPECT_FALSE(Exists(L"filters.bak"));
-
-    // A backup that is itself cut short is no better: the file is used as read, the backup kept.
-    ASSERT_TRUE(testfx::WriteFileBytes(Path(L"filters.bak"), "Old=\nOlder=.t"));
-    InitFilterCategories();
-    EXPECT_EQ(L"Everything", g_filterCategories[0].name);
-    EXPECT_EQ("Old=\nOlder=.t", testfx::ReadFileBytes(Path(L"filters.bak")));
 }
 
 // A filters file that is not text (or holds an entry no file name can end with) is damaged: it
