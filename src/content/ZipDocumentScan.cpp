@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <cstdint>
+#include <cstring>
 #include <new>
 
 #include "content/ContentMemory.h"
@@ -67,22 +69,44 @@ bool PartMatches(const char* data, size_t size, const std::vector<EncodedTermGro
 
 }  // namespace
 
-bool WildcardMatch(const char* name, const char* pattern) {
-    if (!name || !pattern) return false;
-    if (!*pattern) return !*name;
-    while (*name) {
-        if (*pattern == '*') {
-            if (!pattern[1]) return true;
-            for (const char* rest = name; *rest; ++rest)
-                if (WildcardMatch(rest, pattern + 1)) return true;
+namespace {
+
+// '*' matches any run of characters, also an empty one. Greedy, going back only to the last '*'
+// seen: at most length of name times length of pattern steps, whatever the pattern.
+bool GlobMatch(const char* name, size_t n, const char* pattern, size_t m) {
+    size_t i = 0, j = 0;
+    size_t star = SIZE_MAX, resume = 0;
+    while (i < n) {
+        if (j < m && pattern[j] == '*') {
+            star = j++;
+            resume = i;
+        } else if (j < m && pattern[j] == name[i]) {
+            ++i;
+            ++j;
+        } else if (star != SIZE_MAX) {
+            j = star + 1;
+            i = ++resume;
+        } else {
             return false;
         }
-        if (*pattern != *name) return false;
-        ++name;
-        ++pattern;
-        if (!*pattern) return !*name;
     }
-    return !*pattern;
+    while (j < m && pattern[j] == '*') ++j;
+    return j == m;
+}
+
+}  // namespace
+
+bool WildcardMatch(const char* name, const char* pattern) {
+    if (!name || !pattern) return false;
+    const size_t n = strlen(name), m = strlen(pattern);
+    if (m == 0) return n == 0;
+    // A '*' takes part only where a name character is left, so the stars that end a pattern
+    // match at least one character between them: the name without its last character must
+    // match the pattern up to and including the first of them.
+    size_t core = m;
+    while (core > 0 && pattern[core - 1] == '*') --core;
+    if (core < m) return n > 0 && GlobMatch(name, n - 1, pattern, core + 1);
+    return GlobMatch(name, n, pattern, m);
 }
 
 bool SearchZipDocument(const std::wstring& path, const std::vector<EncodedTermGroup>& groups, uint64_t generation,

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <iterator>
 #include <new>
 
 namespace {
@@ -21,6 +22,16 @@ constexpr size_t kMaxCommentLength = 65535;
 // A central directory larger than this is not a document's: refuse it rather than hold it.
 constexpr uint64_t kMaxDirectorySize = 64ull << 20;
 constexpr size_t kReadChunk = 64 * 1024;
+// Office and OpenDocument files keep their text in XML parts, which deflate shrinks about 5 to 20
+// times (a sheet of nothing but zeros about 17 times); only a part that repeats one element over
+// and over comes near deflate's limit of about 1000 times (a repeated paragraph gives 350). A
+// document whose parts add up to more than the floor is that large because it holds much varied
+// text, so over the whole archive it stays far below 100 times; the floor (five parts of the
+// largest size that is read) covers a small document made of a few such repetitions. So every real
+// document is read whole, while an archive built to inflate without end gives at most 100 times
+// its size: the work of an ordinary document a few times larger.
+constexpr uint64_t kExtractFloor = 256ull << 20;
+constexpr uint64_t kExtractRatio = 100;
 
 uint16_t Le16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 uint32_t Le32(const unsigned char* p) {
@@ -28,7 +39,19 @@ uint32_t Le32(const unsigned char* p) {
            (static_cast<uint32_t>(p[3]) << 24);
 }
 
+// True when [start, end) shares a byte with a range in `ranges` (which never overlap each other).
+bool OverlapsAny(const std::map<uint64_t, uint64_t>& ranges, uint64_t start, uint64_t end) {
+    auto next = ranges.lower_bound(start);
+    if (next != ranges.end() && next->first < end) return true;
+    return next != ranges.begin() && std::prev(next)->second > start;
+}
+
 }  // namespace
+
+uint64_t ZipExtractBudget(uint64_t archiveSize) {
+    const uint64_t scaled = archiveSize > UINT64_MAX / kExtractRatio ? UINT64_MAX : archiveSize * kExtractRatio;
+    return std::max(kExtractFloor, scaled);
+}
 
 bool ZipFileSource::ReadAt(uint64_t offset, void* buffer, size_t length) {
     if (offset > size_ || length > size_ - offset) return false;
@@ -56,7 +79,10 @@ bool ZipMemorySource::ReadAt(uint64_t offset, void* buffer, size_t length) {
 bool ZipReader::Open(ZipSource& source) {
     source_ = &source;
     entries_.clear();
+    readRanges_.clear();
+    extracted_ = 0;
     const uint64_t size = source.Size();
+    budget_ = ZipExtractBudget(size);
     if (size < kEndRecordSize) return false;
 
     // The end record lies in the last 22 + 65535 bytes; the last one whose comment reaches
@@ -142,6 +168,8 @@ ZipExtractStatus ZipReader::Extract(size_t index, uint64_t maxSize, std::unique_
     if (e.uncompressedSize > maxSize || e.uncompressedSize >= SIZE_MAX) return ZipExtractStatus::TooLarge;
     if (e.method == 0 && e.compressedSize != e.uncompressedSize) return ZipExtractStatus::BadData;
 
+    if (OverlapsAny(readRanges_, e.localHeaderOffset, e.localHeaderOffset + kLocalHeaderSize))
+        return ZipExtractStatus::Overlaps;
     unsigned char local[kLocalHeaderSize];
     if (!source_->ReadAt(e.localHeaderOffset, local, sizeof local)) return ZipExtractStatus::ReadFailed;
     if (Le32(local) != kLocalSignature) return ZipExtractStatus::BadData;
@@ -149,17 +177,28 @@ ZipExtractStatus ZipReader::Extract(size_t index, uint64_t maxSize, std::unique_
     const uint64_t dataOffset = e.localHeaderOffset + kLocalHeaderSize + Le16(local + 26) + Le16(local + 28);
     if (dataOffset > directoryOffset_ || e.compressedSize > directoryOffset_ - dataOffset)
         return ZipExtractStatus::BadData;
+    const uint64_t dataEnd = dataOffset + e.compressedSize;
+    if (OverlapsAny(readRanges_, e.localHeaderOffset, dataEnd)) return ZipExtractStatus::Overlaps;
+    if (e.uncompressedSize > budget_ - std::min(extracted_, budget_)) return ZipExtractStatus::BudgetSpent;
+    readRanges_.emplace(e.localHeaderOffset, dataEnd);
 
     const size_t size = static_cast<size_t>(e.uncompressedSize);
     out.reset(new (std::nothrow) char[size + 1]);
     if (!out) return ZipExtractStatus::NoMemory;
     out[size] = '\0';
 
+    size_t produced = 0;  // counted into extracted_ on every way out, failures included
+    struct CountExtracted {
+        uint64_t& total;
+        const size_t& produced;
+        ~CountExtracted() { total += produced; }
+    } counter{extracted_, produced};
     if (e.method == 0) {
         if (size && !source_->ReadAt(dataOffset, out.get(), size)) {
             out.reset();
             return ZipExtractStatus::ReadFailed;
         }
+        produced = size;
     } else {
         z_stream z{};
         if (inflateInit2(&z, -MAX_WBITS) != Z_OK) {
@@ -176,7 +215,6 @@ ZipExtractStatus ZipReader::Extract(size_t index, uint64_t maxSize, std::unique_
             return ZipExtractStatus::NoMemory;
         }
         uint64_t remaining = e.compressedSize, offset = dataOffset;
-        size_t produced = 0;
         bool ended = false;
         // One spare byte of room lets data beyond the declared size show up as an error.
         unsigned char spare = 0;

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,7 +57,17 @@ struct ZipEntry {
     bool isSupported = false;    // stored or deflated, not encrypted, sizes within 32 bits
 };
 
-enum class ZipExtractStatus { Ok, Unsupported, TooLarge, NoMemory, ReadFailed, BadData, BadCrc };
+enum class ZipExtractStatus {
+    Ok,
+    Unsupported,
+    TooLarge,
+    NoMemory,
+    ReadFailed,
+    BadData,
+    BadCrc,
+    Overlaps,     // its local header or data overlaps an entry read before: never read twice
+    BudgetSpent,  // the archive's bound of extracted bytes leaves no room for it
+};
 
 class ZipReader {
 public:
@@ -66,11 +77,24 @@ public:
     size_t EntryCount() const { return entries_.size(); }
     const ZipEntry& Entry(size_t index) const { return entries_[index]; }
     // Inflates one entry into `out` (uncompressed size + 1 bytes, the last one 0) and checks its
-    // CRC-32. Entries larger than `maxSize` are refused before anything is allocated.
+    // CRC-32. Entries larger than `maxSize` are refused before anything is allocated, and so is an
+    // entry whose bytes overlap those of an entry read before (several directory entries that
+    // point at one piece of data would have it inflated again and again), or one that would take
+    // the bytes extracted from this archive beyond ExtractBudget().
     ZipExtractStatus Extract(size_t index, uint64_t maxSize, std::unique_ptr<char[]>& out);
+    // Bytes extracted so far (inflated, or copied for stored entries), also of entries that then
+    // failed; and the most this archive may give (see ZipExtractBudget).
+    uint64_t ExtractedBytes() const { return extracted_; }
+    uint64_t ExtractBudget() const { return budget_; }
 
 private:
     ZipSource* source_ = nullptr;
     uint64_t directoryOffset_ = 0;  // entry data must lie before the central directory
     std::vector<ZipEntry> entries_;
+    uint64_t extracted_ = 0;
+    uint64_t budget_ = 0;
+    std::map<uint64_t, uint64_t> readRanges_;  // start -> end of each entry read, none overlapping
 };
+
+// The most one archive of `archiveSize` bytes may give when its entries are extracted.
+uint64_t ZipExtractBudget(uint64_t archiveSize);

@@ -2,6 +2,8 @@
 // rules, the ZIP container reader over damaged archives, and the document scan over files.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <windows.h>
 
 #include "content/Content.h"
@@ -125,6 +127,51 @@ TEST(ZipContainer, WildcardMatch) {
     EXPECT_FALSE(WildcardMatch("word\\document.xml", "word/document.xml"));
 }
 
+// The matching rule written out as its definition: a '*' tries every place where a name
+// character is left. Fine for short strings, exponential for long ones.
+bool ReferenceWildcard(const char* name, const char* pattern) {
+    if (!*pattern) return !*name;
+    while (*name) {
+        if (*pattern == '*') {
+            if (!pattern[1]) return true;
+            for (const char* rest = name; *rest; ++rest)
+                if (ReferenceWildcard(rest, pattern + 1)) return true;
+            return false;
+        }
+        if (*pattern != *name) return false;
+        ++name;
+        ++pattern;
+        if (!*pattern) return !*name;
+    }
+    return !*pattern;
+}
+
+TEST(ZipContainer, WildcardMatchFollowsItsRuleAndStaysCheapOnDeepNames) {
+    // Every name over {a, b} up to 6 characters against every pattern over {a, b, *} up to 5.
+    std::vector<std::string> names{""}, patterns{""};
+    for (size_t k = 0; k < names.size(); ++k)
+        for (char c : {'a', 'b'})
+            if (names[k].size() < 6) names.push_back(names[k] + c);
+    for (size_t k = 0; k < patterns.size(); ++k)
+        for (char c : {'a', 'b', '*'})
+            if (patterns[k].size() < 5) patterns.push_back(patterns[k] + c);
+    size_t differ = 0;
+    for (const auto& p : patterns)
+        for (const auto& n : names)
+            if (WildcardMatch(n.c_str(), p.c_str()) != ReferenceWildcard(n.c_str(), p.c_str())) ++differ;
+    EXPECT_EQ(differ, 0u);
+
+    // A name 200 folders deep against a pattern of six stars: the rule above would try about
+    // 200^5 splits; the result comes from far fewer steps.
+    std::string deep;
+    for (int i = 0; i < 200; ++i) deep += "a/";
+    EXPECT_FALSE(WildcardMatch(deep.c_str(), "*/*/*/*/*/*.xml"));
+    EXPECT_TRUE(WildcardMatch((deep + "x.xml").c_str(), "*/*/*/*/*/*.xml"));
+    const std::string many(400, 'a');
+    EXPECT_FALSE(WildcardMatch(many.c_str(), "*a*a*a*a*a*a*a*a*a*a*a*a*b"));
+    EXPECT_TRUE(WildcardMatch((many + "b").c_str(), "*a*a*a*a*a*a*a*a*a*a*a*a*b"));
+}
+
 TEST(ZipContainer, ReadsStoredAndDeflatedEntries) {
     std::string big;
     for (int i = 0; i < 20000; ++i) big += "line " + std::to_string(i) + "\n";
@@ -191,6 +238,74 @@ TEST(ZipContainer, DamagedArchivesAreRefusedSafely) {
     EXPECT_FALSE(reader.Open(source));
 }
 
+// An archive whose directory entries all point at one local header: each entry is within the
+// part size limit, together they ask for `entries` times its size of inflating.
+std::vector<zipfx::Part> SharedDataBomb(size_t entries, size_t size) {
+    std::vector<zipfx::Part> parts{{"word/document.xml", std::string(size, 'a')}};
+    for (size_t i = 1; i < entries; ++i) {
+        parts.push_back({"word/header" + std::to_string(i) + ".xml", ""});
+        parts.back().sharesLocalOf = 0;
+    }
+    return parts;
+}
+
+// How many entries of the archive gave each outcome, extracted in directory order as a scan does.
+std::map<ZipExtractStatus, size_t> ExtractEach(ZipReader& reader) {
+    std::map<ZipExtractStatus, size_t> counts;
+    std::unique_ptr<char[]> out;
+    for (size_t i = 0; i < reader.EntryCount(); ++i) ++counts[reader.Extract(i, 52428800, out)];
+    return counts;
+}
+
+TEST(ZipContainer, DataIsNeverInflatedTwiceAndAnArchiveGivesABoundedTotal) {
+    constexpr size_t kSize = 50000000;
+    {
+        const std::string zip = zipfx::Build(SharedDataBomb(2000, kSize));
+        ZipMemorySource source(zip.data(), zip.size());
+        ZipReader reader;
+        ASSERT_TRUE(reader.Open(source));
+        ASSERT_EQ(reader.EntryCount(), 2000u);
+        auto counts = ExtractEach(reader);
+        EXPECT_EQ(counts[ZipExtractStatus::Ok], 1u);
+        EXPECT_EQ(counts[ZipExtractStatus::Overlaps], 1999u);
+        EXPECT_EQ(reader.ExtractedBytes(), kSize);
+    }
+    {
+        // Entries that overlap in part: one's local header inside the other's data.
+        const std::string zip = zipfx::Build({{"a.xml", std::string(5000, 'a'), false},
+                                              {"b.xml", std::string(100, 'b'), false, 0, false, -1, -4000}});
+        ZipMemorySource source(zip.data(), zip.size());
+        ZipReader reader;
+        ASSERT_TRUE(reader.Open(source));
+        std::unique_ptr<char[]> out;
+        EXPECT_EQ(reader.Extract(0, 1 << 20, out), ZipExtractStatus::Ok);
+        EXPECT_EQ(reader.Extract(1, 1 << 20, out), ZipExtractStatus::Overlaps);
+    }
+    {
+        // Forty separate 10 MB entries (400 MB) in an archive of about 400 KB: the total stops
+        // at the archive's bound, entry by entry, and nothing beyond it is inflated.
+        constexpr size_t kPart = 10000000;
+        std::vector<zipfx::Part> parts{{"sheet0.xml", std::string(kPart, 'z')}};
+        for (int i = 1; i < 40; ++i) {
+            parts.push_back({"sheet" + std::to_string(i) + ".xml", ""});
+            parts.back().dataOf = 0;
+        }
+        const std::string zip = zipfx::Build(parts);
+        ZipMemorySource source(zip.data(), zip.size());
+        ZipReader reader;
+        ASSERT_TRUE(reader.Open(source));
+        EXPECT_EQ(reader.ExtractBudget(), ZipExtractBudget(zip.size()));
+        EXPECT_EQ(ZipExtractBudget(zip.size()), 256ull << 20);  // the floor: small archive
+        auto counts = ExtractEach(reader);
+        EXPECT_EQ(counts[ZipExtractStatus::Ok], (256u << 20) / kPart);
+        EXPECT_EQ(counts[ZipExtractStatus::BudgetSpent], 40 - counts[ZipExtractStatus::Ok]);
+        EXPECT_LE(reader.ExtractedBytes(), reader.ExtractBudget());
+    }
+    // Beyond the floor the bound grows with the archive: 100 times its size.
+    EXPECT_EQ(ZipExtractBudget(10ull << 20), 1000ull << 20);
+    EXPECT_EQ(ZipExtractBudget(UINT64_MAX), UINT64_MAX);
+}
+
 class ZipDocumentTest : public testing::Test {
 protected:
     void SetUp() override { dir_ = testfx::MakeScratchDir(L"zipdocs"); }
@@ -252,6 +367,15 @@ TEST_F(ZipDocumentTest, FindsTextInsideDocuments) {
     EXPECT_FALSE(Search(Write(L"cut.docx", whole.substr(0, whole.size() - 30)), {{L"needle"}}));
     EXPECT_FALSE(Search(Write(L"plain.docx", "needle in a plain file"), {{L"needle"}}));
     EXPECT_FALSE(Search(dir_ + L"\\missing.docx", {{L"needle"}}));
+    EXPECT_EQ(ContentScanMemoryBudget().InUse(), 0u);
+}
+
+// A document of 2000 entries that all point at one 5 MB part (10 GB of inflating asked for): the
+// search goes through every entry, the term being in one after them, and finishes.
+TEST_F(ZipDocumentTest, EntriesSharingOnePartAreSearchedOnce) {
+    std::vector<zipfx::Part> parts = SharedDataBomb(2000, 5000000);
+    parts.push_back({"word/footer1.xml", "<w:t>needle</w:t>"});
+    EXPECT_TRUE(Search(Write(L"bomb.docx", zipfx::Build(parts)), {{L"needle"}}));
     EXPECT_EQ(ContentScanMemoryBudget().InUse(), 0u);
 }
 

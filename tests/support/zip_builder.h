@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,10 @@ struct Part {
     bool badCrc = false;
     int64_t declaredSize = -1;       // uncompressed size written to the headers; -1: the real one
     int64_t localOffsetShift = 0;    // added to the local header offset in the central directory
+    int sharesLocalOf = -1;          // >= 0: no local header or data of its own; its directory
+                                     // record points at those of that earlier part
+    int dataOf = -1;                 // >= 0: a local header of its own, with the data of that
+                                     // earlier part (`data` left empty)
 };
 
 inline void Put16(std::string& s, uint32_t v) {
@@ -44,30 +49,44 @@ inline std::string RawDeflate(const std::string& data) {
 
 inline std::string Build(const std::vector<Part>& parts, bool zip64Marker = false) {
     std::string zip, central;
+    struct Written {
+        uint32_t offset, crc, size;
+        std::shared_ptr<const std::string> body;
+    };
+    std::vector<Written> written;
     for (const Part& p : parts) {
-        const std::string body = p.deflate ? RawDeflate(p.data) : p.data;
-        uint32_t crc = static_cast<uint32_t>(
-            crc32(0, reinterpret_cast<const Bytef*>(p.data.data()), static_cast<uInt>(p.data.size())));
-        if (p.badCrc) crc ^= 0x5A5A5A5Au;
-        const uint32_t size = p.declaredSize >= 0 ? static_cast<uint32_t>(p.declaredSize)
-                                                  : static_cast<uint32_t>(p.data.size());
-        const uint32_t offset = static_cast<uint32_t>(zip.size());
+        const int origin = p.sharesLocalOf >= 0 ? p.sharesLocalOf : p.dataOf;
+        const Part& data = origin >= 0 ? parts[static_cast<size_t>(origin)] : p;
+        Written w{};
+        if (origin >= 0) {
+            w = written[static_cast<size_t>(origin)];
+        } else {
+            w.body = std::make_shared<const std::string>(p.deflate ? RawDeflate(p.data) : p.data);
+            w.crc = static_cast<uint32_t>(
+                crc32(0, reinterpret_cast<const Bytef*>(p.data.data()), static_cast<uInt>(p.data.size())));
+            if (p.badCrc) w.crc ^= 0x5A5A5A5Au;
+            w.size = p.declaredSize >= 0 ? static_cast<uint32_t>(p.declaredSize) : static_cast<uint32_t>(p.data.size());
+        }
+        if (p.sharesLocalOf < 0) w.offset = static_cast<uint32_t>(zip.size());
+        const std::string& body = *w.body;
         auto common = [&](std::string& s) {
             Put16(s, 20);  // version needed
-            Put16(s, p.flags);
-            Put16(s, p.deflate ? 8 : 0);
+            Put16(s, data.flags);
+            Put16(s, data.deflate ? 8 : 0);
             Put16(s, 0);   // time
             Put16(s, 0x21);  // date
-            Put32(s, crc);
+            Put32(s, w.crc);
             Put32(s, static_cast<uint32_t>(body.size()));
-            Put32(s, size);
+            Put32(s, w.size);
             Put16(s, static_cast<uint32_t>(p.name.size()));
             Put16(s, 0);   // extra
         };
-        Put32(zip, 0x04034b50);
-        common(zip);
-        zip += p.name;
-        zip += body;
+        if (p.sharesLocalOf < 0) {
+            Put32(zip, 0x04034b50);
+            common(zip);
+            zip += p.name;
+            zip += body;
+        }
         Put32(central, 0x02014b50);
         Put16(central, 20);  // made by (DOS)
         common(central);
@@ -75,8 +94,9 @@ inline std::string Build(const std::vector<Part>& parts, bool zip64Marker = fals
         Put16(central, 0);   // disk
         Put16(central, 0);   // internal attributes
         Put32(central, 0);   // external attributes
-        Put32(central, static_cast<uint32_t>(static_cast<int64_t>(offset) + p.localOffsetShift));
+        Put32(central, static_cast<uint32_t>(static_cast<int64_t>(w.offset) + p.localOffsetShift));
         central += p.name;
+        written.push_back(std::move(w));
     }
     const uint32_t centralOffset = static_cast<uint32_t>(zip.size());
     zip += central;
