@@ -1,11 +1,11 @@
 #include "content/ContentSettings.h"
 
-#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cwchar>
 #include <functional>
 #include <mutex>
+#include <unordered_set>
 
 #include "content/ContentMatch.h"
 #include "core/Core.h"
@@ -22,10 +22,33 @@ namespace {
 // The picked set is replaced on the UI thread and read by the search task.
 std::mutex g_contentSearchExtsMutex;
 
-bool ContainsIgnoringCase(const std::vector<std::wstring>& list, const std::wstring& s) {
-    for (const auto& e : list)
-        if (_wcsicmp(e.c_str(), s.c_str()) == 0) return true;
-    return false;
+// An extension list being built: the entries in their order, and the same entries as a set so
+// that every new one is checked against all earlier ones in one step. Entries are lower-cased
+// (LowerCaseText) before they come here, so equal strings are the same extension.
+struct ExtensionList {
+    std::vector<std::wstring> order;
+    std::unordered_set<std::wstring> seen;
+    bool Full() const { return order.size() >= kMaxContentSearchExts; }
+    void Add(std::wstring ext) {
+        if (!Full() && seen.insert(ext).second) order.push_back(std::move(ext));
+    }
+};
+
+// Adds the extensions of a comma list (see ParseExtensionList) until the list is full.
+void AddExtensionsOf(const std::wstring& text, ExtensionList& list) {
+    size_t start = 0;
+    while (!list.Full()) {
+        size_t comma = text.find(L',', start);
+        std::wstring piece = text.substr(start, comma == std::wstring::npos ? std::wstring::npos : comma - start);
+        TrimWhitespace(piece);
+        piece = LowerCaseText(std::move(piece));
+        if (!piece.empty()) {
+            if (piece[0] != L'.') piece.insert(piece.begin(), L'.');
+            list.Add(std::move(piece));
+        }
+        if (comma == std::wstring::npos) break;
+        start = comma + 1;
+    }
 }
 
 // The lines of a list settings file: comment and empty lines skipped, an exact leading prefix
@@ -90,28 +113,16 @@ std::vector<std::string> DefaultZipInnerPatterns() {
 }
 
 std::vector<std::wstring> DefaultContentSearchExts() {
-    std::vector<std::wstring> exts = {L".txt", L".log", L".md", L".csv", L".json", L".xml", L".html", L".htm"};
-    for (auto& z : DefaultZipExtensions())
-        if (!ContainsIgnoringCase(exts, z)) exts.push_back(z);
-    return exts;
+    ExtensionList list;
+    for (const wchar_t* e : {L".txt", L".log", L".md", L".csv", L".json", L".xml", L".html", L".htm"}) list.Add(e);
+    for (auto& z : DefaultZipExtensions()) list.Add(std::move(z));
+    return std::move(list.order);
 }
 
 std::vector<std::wstring> ParseExtensionList(const std::wstring& text) {
-    std::vector<std::wstring> out;
-    size_t start = 0;
-    while (true) {
-        size_t comma = text.find(L',', start);
-        std::wstring piece = text.substr(start, comma == std::wstring::npos ? std::wstring::npos : comma - start);
-        TrimWhitespace(piece);
-        piece = LowerCaseText(std::move(piece));
-        if (!piece.empty()) {
-            if (piece[0] != L'.') piece.insert(piece.begin(), L'.');
-            if (!ContainsIgnoringCase(out, piece)) out.push_back(std::move(piece));
-        }
-        if (comma == std::wstring::npos) break;
-        start = comma + 1;
-    }
-    return out;
+    ExtensionList list;
+    AddExtensionsOf(text, list);
+    return std::move(list.order);
 }
 
 std::wstring JoinExtensionList(const std::vector<std::wstring>& exts) {
@@ -134,16 +145,13 @@ void SaveContentSearchExts(const std::vector<std::wstring>& exts) {
 }
 
 std::vector<std::wstring> LoadContentSearchExts() {
-    std::vector<std::wstring> result;
+    ExtensionList list;
     const std::wstring path = GetContentSearchExtsPath();
     const bool exists = IsExistingFile(path);
     bool opened = false;
-    if (exists) {
-        opened = ReadSettingsListLines(path, L"exts=", [&](const std::wstring& line) {
-            for (auto& e : ParseExtensionList(line))
-                if (!ContainsIgnoringCase(result, e)) result.push_back(std::move(e));
-        });
-    }
+    if (exists)
+        opened = ReadSettingsListLines(path, L"exts=", [&](const std::wstring& line) { AddExtensionsOf(line, list); });
+    std::vector<std::wstring> result = std::move(list.order);
     if (result.empty()) {
         result = DefaultContentSearchExts();
         // A file that exists but cannot be read just now (another program holds it) keeps what
@@ -157,9 +165,13 @@ std::vector<std::wstring> GetActiveContentSearchExts() {
     std::vector<std::wstring> offer = LoadContentSearchExts();
     std::vector<std::wstring> picked = GetContentSearchExtsCopy();
     if (picked.empty()) return offer;
+    const std::unordered_set<std::wstring> offered(offer.begin(), offer.end());
+    std::unordered_set<std::wstring> taken;
     std::vector<std::wstring> active;
-    for (const auto& e : picked)
-        if (ContainsIgnoringCase(offer, e) && !ContainsIgnoringCase(active, e)) active.push_back(e);
+    for (const auto& e : picked) {
+        std::wstring key = LowerCaseText(e);
+        if (offered.count(key) && taken.insert(std::move(key)).second) active.push_back(e);
+    }
     return active.empty() ? offer : active;
 }
 
@@ -197,14 +209,15 @@ void WriteZipInnerPatternsFile(const std::vector<std::string>& patterns) {
 namespace {
 
 // Items of a settings file: comment and empty lines skipped, an exact prefix removed, comma lists
-// split and trimmed. False when the file exists but cannot be opened; *exists tells which.
+// split and trimmed; the first kMaxContentZipItems of them. False when the file exists but cannot
+// be opened; *exists tells which.
 bool ReadZipSettingsItems(const std::wstring& path, const wchar_t* prefix, std::vector<std::wstring>& items,
                           bool* exists) {
     *exists = IsExistingFile(path);
     if (!*exists) return false;
     return ReadSettingsListLines(path, prefix, [&](const std::wstring& line) {
         size_t start = 0;
-        while (true) {
+        while (items.size() < kMaxContentZipItems) {
             size_t comma = line.find(L',', start);
             std::wstring item = line.substr(start, comma == std::wstring::npos ? std::wstring::npos : comma - start);
             TrimWhitespace(item);
@@ -213,6 +226,14 @@ bool ReadZipSettingsItems(const std::wstring& path, const wchar_t* prefix, std::
             start = comma + 1;
         }
     });
+}
+
+// Appends every default the list does not hold yet (the lists are lower case, as the defaults).
+template <typename Text>
+void AppendMissingDefaults(std::vector<Text>& list, std::vector<Text> defaults) {
+    const std::unordered_set<Text> present(list.begin(), list.end());
+    for (auto& d : defaults)
+        if (!present.count(d)) list.push_back(std::move(d));
 }
 
 }  // namespace
@@ -236,8 +257,7 @@ void LoadContentZipSettings() {
         exts = g_contentZipExts;
         ReleaseSRWLockShared(&g_contentZipSettingsLock);
     }
-    for (auto& e : DefaultZipExtensions())
-        if (!ContainsIgnoringCase(exts, e)) exts.push_back(std::move(e));
+    AppendMissingDefaults(exts, DefaultZipExtensions());
 
     items.clear();
     if (ReadZipSettingsItems(GetContentZipPatternsPath(), L"patterns=", items, &exists)) {
@@ -255,8 +275,7 @@ void LoadContentZipSettings() {
         patterns = g_contentZipPatterns;
         ReleaseSRWLockShared(&g_contentZipSettingsLock);
     }
-    for (auto& p : DefaultZipInnerPatterns())
-        if (std::find(patterns.begin(), patterns.end(), p) == patterns.end()) patterns.push_back(std::move(p));
+    AppendMissingDefaults(patterns, DefaultZipInnerPatterns());
 
     AcquireSRWLockExclusive(&g_contentZipSettingsLock);
     g_contentZipExts = std::move(exts);

@@ -30,13 +30,24 @@ std::vector<std::wstring> DefaultContentSearchExts();
 // Every letter lower-cased (not only ASCII ones), as extensions are compared.
 std::wstring LowerCaseText(std::wstring text);
 
-// Comma list to extensions (lower case, leading '.', duplicates ignoring case dropped).
+// The most extensions an extension list keeps (the offer file, a comma list): the picker lists
+// every one of them, and no user has that many kinds of file to search. The first ones are kept
+// and the later ones dropped; a settings file is not rewritten because of it.
+inline constexpr size_t kMaxContentSearchExts = 1024;
+// The most items taken from each ZIP settings file. Every entry of every ZIP document is matched
+// against each inner pattern, so the list's length multiplies the cost of a scan; the defaults
+// are 9 extensions and 17 patterns, and a hand-made list needs a few more at most.
+inline constexpr size_t kMaxContentZipItems = 256;
+
+// Comma list to extensions (lower case, leading '.', duplicates ignoring case dropped), the
+// first kMaxContentSearchExts of them.
 std::vector<std::wstring> ParseExtensionList(const std::wstring& text);
 std::wstring JoinExtensionList(const std::vector<std::wstring>& exts);
 
 // content_search_exts.ini in the configuration folder: the offer of the extension picker.
 std::wstring GetContentSearchExtsPath();
 void SaveContentSearchExts(const std::vector<std::wstring>& exts);
+// At most kMaxContentSearchExts of them, in file order.
 std::vector<std::wstring> LoadContentSearchExts();
 // The extensions a content query without its own "|" list searches.
 std::vector<std::wstring> GetActiveContentSearchExts();
@@ -47,5 +58,6 @@ std::wstring GetContentZipPatternsPath();
 void WriteZipExtsFile(const std::vector<std::wstring>& exts);
 void WriteZipInnerPatternsFile(const std::vector<std::string>& patterns);
 // Rereads both files into g_contentZipExts / g_contentZipPatterns (a missing file is written with
-// the defaults; the defaults are always present afterwards).
+// the defaults; the defaults are always present afterwards). The first kMaxContentZipItems items
+// of each file are taken.
 void LoadContentZipSettings();

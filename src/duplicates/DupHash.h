@@ -16,6 +16,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "core/Raii.h"
 
@@ -134,8 +135,9 @@ bool TrimLineInPlace(std::string& line);
 // True for exactly 64 lower-case hexadecimal characters.
 bool IsDupHexDigest(const std::wstring& text);
 
-// Reads a cache file line by line. A line longer than 1 MiB or a last line without its line
-// end makes the whole read fail (the file was cut or damaged).
+// Reads a cache file line by line, in blocks. A line longer than 1 MiB, a line holding a NUL
+// byte, a last line without its line end or a read error makes the whole read fail (the file
+// was cut or damaged).
 class DupLineReader {
 public:
     explicit DupLineReader(FILE* file) : file_(file) {}
@@ -148,6 +150,10 @@ public:
 
 private:
     FILE* file_;
+    std::vector<char> block_;  // the bytes last read; [next_, end_) not handed out yet
+    size_t next_ = 0;
+    size_t end_ = 0;
+    bool atEnd_ = false;  // the file has nothing more after block_
     bool failed_ = false;
 };
 

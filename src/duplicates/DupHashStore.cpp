@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "core/Logs.h"
 #include "duplicates/DupHash.h"
@@ -8,6 +9,7 @@
 namespace {
 
 constexpr size_t kMaxLineBytes = 0x100000;
+constexpr size_t kReadBlockBytes = 0x10000;
 
 bool StartsWith(const std::string& s, const char* prefix, size_t n) { return s.compare(0, n, prefix) == 0; }
 
@@ -48,18 +50,37 @@ bool IsDupHexDigest(const std::wstring& text) {
 bool DupLineReader::Next(std::string* line) {
     line->clear();
     if (failed_) return false;
-    char piece[4096];
     for (;;) {
-        if (!fgets(piece, sizeof piece, file_)) {
-            if (ferror(file_) || !line->empty()) failed_ = true;  // a read error, or a cut last line
-            return false;
+        if (next_ == end_) {
+            if (atEnd_) {
+                if (!line->empty()) failed_ = true;  // a cut last line
+                return false;
+            }
+            if (block_.empty()) block_.resize(kReadBlockBytes);
+            end_ = fread(block_.data(), 1, block_.size(), file_);
+            next_ = 0;
+            if (end_ < block_.size()) {
+                if (ferror(file_)) {
+                    failed_ = true;
+                    return false;
+                }
+                atEnd_ = true;
+            }
+            continue;
         }
-        line->append(piece);
-        if (line->size() > kMaxLineBytes + 2) {  // room for CR LF
+        const char* start = block_.data() + next_;
+        const size_t left = end_ - next_;
+        const char* lf = static_cast<const char*>(memchr(start, '\n', left));
+        const size_t take = lf ? static_cast<size_t>(lf - start) + 1 : left;
+        // A NUL byte is no part of a written line; a line longer than the limit (with room for
+        // CR LF) was not written either.
+        if (line->size() + take > kMaxLineBytes + 2 || memchr(start, '\0', take)) {
             failed_ = true;
             return false;
         }
-        if (!line->empty() && line->back() == '\n') {
+        line->append(start, take);
+        next_ += take;
+        if (lf) {
             TrimLineInPlace(*line);
             return true;
         }

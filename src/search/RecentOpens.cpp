@@ -13,6 +13,13 @@ std::mutex g_recentMutex;
 
 namespace {
 
+// The longest recent.ini line: the tick (20 digits at most), the TAB and a path as long as
+// Windows allows (32767 characters).
+constexpr size_t kMaxRecentLineChars = 20 + 1 + 32767;
+// What is read of recent.ini: as many lines of the longest kind as the list keeps, with their
+// line ends. The newest entries come first, so the lines after these are never needed.
+constexpr size_t kMaxRecentFileChars = kMaxRecentEntries * (kMaxRecentLineChars + 2);
+
 // Caller holds the volume's index lock.
 bool IsLiveLocked(const MatchItem& item) {
     return item.recordIndex < item.volume->records.size() && !item.volume->records[item.recordIndex].deleted;
@@ -62,6 +69,7 @@ bool SaveRecentList() {
 void LoadRecentList() {
     std::vector<RecentEntry> loaded;
     const bool opened = ReadTextLines(GetRecentListPath(), [&](const std::wstring& text) {
+        if (loaded.size() >= kMaxRecentEntries) return;  // the file is newest first
         std::wstring line = text;
         TrimWhitespace(line);
         if (line.empty()) return;
@@ -74,7 +82,7 @@ void LoadRecentList() {
         e.openedTick = wcstoull(number.c_str(), nullptr, 10);
         e.path = std::move(path);
         loaded.push_back(std::move(e));
-    });
+    }, kMaxRecentLineChars, kMaxRecentFileChars);
     if (!opened) return;
     std::lock_guard<std::mutex> lock(g_recentMutex);
     g_recentEntries = std::move(loaded);

@@ -23,6 +23,7 @@ inline constexpr size_t kMaxRecentEntries = 100;
 std::wstring GetRecentListPath();
 // Writes recent.ini from the list; false when the file could not be written.
 bool SaveRecentList();
+// Reads recent.ini (newest first): its first kMaxRecentEntries usable lines.
 void LoadRecentList();
 // Empties the list and recent.ini; false when the file could not be written (the list in
 // memory is empty all the same).

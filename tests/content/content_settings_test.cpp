@@ -80,6 +80,31 @@ TEST_F(ContentSettingsTest, OfferFileKeptWhenOnlyMomentarilyUnreadable) {
     EXPECT_EQ(ParseExtensionList(L"\u00c4BC, .\u00dcML,\u0416"), (Exts{L".\u00e4bc", L".\u00fcml", L".\u0436"}));
 }
 
+// A hand-made offer of any length: its first kMaxContentSearchExts extensions in file order, a
+// repeat in any case counted once, whether one a line or all on one comma line; the file stays
+// as the user wrote it.
+TEST_F(ContentSettingsTest, LongOfferKeepsItsFirstExtensions) {
+    std::string lines = "exts=.dup, .x\r\n.DUP\r\n";
+    std::string commas = ".dup,.x,.DUP";
+    Exts want = {L".dup", L".x"};
+    for (int i = 0; i < 20000; ++i) {
+        const std::string ext = ".e" + std::to_string(i);
+        lines += ext + "\r\n";
+        commas += "," + ext;
+        if (want.size() < kMaxContentSearchExts) want.push_back(L".e" + std::to_wstring(i));
+    }
+    const std::wstring path = GetContentSearchExtsPath();
+    for (const std::string& text : {lines, "exts=" + commas + "\r\n"}) {
+        Write(path, text);
+        const std::string before = testfx::ReadFileBytes(path);
+        const Exts offer = LoadContentSearchExts();
+        ASSERT_EQ(offer.size(), kMaxContentSearchExts);
+        EXPECT_EQ(offer, want);
+        EXPECT_EQ(testfx::ReadFileBytes(path), before);
+    }
+    EXPECT_EQ(ParseExtensionList(std::wstring(commas.begin(), commas.end())), want);
+}
+
 TEST_F(ContentSettingsTest, ZipSettingsFiles) {
     auto [exts, patterns] = ZipLists();  // both files missing: defaults, files written
     EXPECT_EQ(exts, DefaultZipExtensions());
@@ -103,6 +128,21 @@ TEST_F(ContentSettingsTest, ZipSettingsFiles) {
     EXPECT_TRUE(IsZipDocumentExtension(L".DOCX", {}));
     EXPECT_TRUE(IsZipDocumentExtension(L".epub", {L".epub"}));
     EXPECT_FALSE(IsZipDocumentExtension(L".txt", {L".epub"}));
+
+    // Long hand-made lists: the first kMaxContentZipItems items of each file, then the defaults.
+    std::string manyExts = "exts=.z0", manyPatterns;
+    for (size_t i = 1; i < 20000; ++i) manyExts += ",.z" + std::to_string(i);
+    for (size_t i = 0; i < 20000; ++i) manyPatterns += "p" + std::to_string(i) + "/*.xml\r\n";
+    Write(GetContentZipExtsPath(), manyExts + "\r\n");
+    Write(GetContentZipPatternsPath(), manyPatterns);
+    std::tie(exts, patterns) = ZipLists();
+    ASSERT_EQ(exts.size(), kMaxContentZipItems + DefaultZipExtensions().size());
+    ASSERT_EQ(patterns.size(), kMaxContentZipItems + DefaultZipInnerPatterns().size());
+    EXPECT_EQ(exts[kMaxContentZipItems - 1], L".z" + std::to_wstring(kMaxContentZipItems - 1));
+    EXPECT_EQ(patterns[kMaxContentZipItems - 1], "p" + std::to_string(kMaxContentZipItems - 1) + "/*.xml");
+    EXPECT_EQ(Exts(exts.begin() + kMaxContentZipItems, exts.end()), DefaultZipExtensions());
+    EXPECT_EQ(std::vector<std::string>(patterns.begin() + kMaxContentZipItems, patterns.end()),
+              DefaultZipInnerPatterns());
 
     // Damaged bytes never crash the reader and the defaults stay in force.
     std::string junk;

@@ -81,6 +81,11 @@ TEST_F(DupCacheFileTest, DamagedFilesMakeNoGroups) {
         {"path that climbs out", head + "size=4096\nhash=" + h + "\nD:\\p1\nD:\\a\\..\\..\\x\n---\n", false, 0},
         {"relative path", head + "size=4096\nhash=" + h + "\nD:\\p1\np2\n---\n", false, 0},
         {"stream of a file", head + "size=4096\nhash=" + h + "\nD:\\p1\nD:\\p1:hidden\n---\n", false, 0},
+        // A NUL byte inside a path line: that line is damaged, and glued to the next one it would
+        // name a file the cache never held.
+        {"NUL inside a path", head + "size=4096\nhash=" + h + "\nD:\\p1\nD:\\Users\\me\\Documents\\report-" +
+                                  std::string(1, '\0') + "junk\nfinal.docx\n---\n",
+         false, 0},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(testfx::WriteFileBytes(path_, c.bytes));

@@ -195,6 +195,10 @@ TEST_F(DupHashTest, HashCacheRoundTripAndHits) {
 TEST_F(DupHashTest, DamagedHashCacheLoadsNothing) {
     const std::string h(64, 'a');
     const std::string good = "DUPHASH1\npath=C:\\x y \nsize=5\nmtime=9\nquick=" + h + "\nfull=\n---\n";
+    // Enough records (about 350 KB) that lines straddle the blocks the reader takes in.
+    std::string many = "DUPHASH1\n";
+    for (int i = 0; i < 2000; ++i)
+        many += "path=C:\\dir\\file" + std::to_string(i) + ".dat\nsize=5\nmtime=9\nquick=" + h + "\nfull=" + h + "\n---\n";
     struct Case {
         const char* name;
         std::string bytes;
@@ -210,6 +214,11 @@ TEST_F(DupHashTest, DamagedHashCacheLoadsNothing) {
         {"short hash", "DUPHASH1\npath=C:\\a\nquick=" + h.substr(1) + "\n---\n", false, 0},
         {"upper-case hash", "DUPHASH1\npath=C:\\a\nfull=" + std::string(64, 'A') + "\n---\n", false, 0},
         {"line over 1 MiB", "DUPHASH1\npath=" + std::string(0x100001, 'x') + "\n---\n", false, 0},
+        {"line of 1 MiB", "DUPHASH1\npath=" + std::string(0x100000 - 5, 'x') + "\r\n---\n", true, 1},
+        {"NUL inside a path", "DUPHASH1\npath=C:\\Users\\me\\Documents\\report-" + std::string(1, '\0') +
+                                  "junk\nfinal.docx\nsize=5\nmtime=9\nquick=" + h + "\nfull=\n---\n",
+         false, 0},
+        {"many records", many, true, 2000},
     };
     const std::wstring path = dir_ + L"\\files.hash";
     for (const Case& c : cases) {

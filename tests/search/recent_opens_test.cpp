@@ -85,8 +85,9 @@ TEST_F(RecentTest, MissingOrBinaryFileNeverCrashes) {
     LoadRecentList();  // no file: the list stays as it is
     EXPECT_TRUE(Paths().empty());
     std::string junk;
-    for (int i = 0; i < 70000; ++i) junk.push_back(static_cast<char>((i * 131) & 0xFF));
-    // Good lines around the junk: the junk costs its own lines only, never the lines after it.
+    for (int i = 0; i < 20000; ++i) junk.push_back(static_cast<char>((i * 131) & 0xFF));
+    // Good lines around the junk (about 80 lines, fewer than the list keeps): the junk costs its
+    // own lines only, never the lines after it.
     ASSERT_TRUE(testfx::WriteFileBytes(GetRecentListPath(),
                                        "\xEF\xBB\xBF" "5\tC:\\before.txt\r\n" + junk + "\r\n6\tC:\\after.txt\r\n"));
     LoadRecentList();
@@ -99,6 +100,30 @@ TEST_F(RecentTest, MissingOrBinaryFileNeverCrashes) {
         EXPECT_EQ(p.find_first_of(L"\r\n"), std::wstring::npos);
         EXPECT_EQ(p.find(L'\0'), std::wstring::npos);
     }
+}
+
+// A huge recent.ini (a million lines, about 18 MB): the list takes its first usable lines, as
+// many as it keeps, in file order (the newest come first; malformed lines do not count), and the
+// next recorded open keeps that many.
+TEST_F(RecentTest, HugeFileLoadsItsNewestEntries) {
+    std::string file = "\xEF\xBB\xBF" "no tab\r\n5\t \r\n";
+    for (int i = 0; i < 1000000; ++i) file += std::to_string(i) + "\tC:\\f" + std::to_string(i) + "\r\n";
+    ASSERT_TRUE(testfx::WriteFileBytes(GetRecentListPath(), file));
+    LoadRecentList();
+    {
+        std::lock_guard<std::mutex> lock(g_recentMutex);
+        ASSERT_EQ(g_recentEntries.size(), kMaxRecentEntries);
+        for (size_t i = 0; i < kMaxRecentEntries; ++i) {
+            EXPECT_EQ(g_recentEntries[i].openedTick, i);
+            EXPECT_EQ(g_recentEntries[i].path, L"C:\\f" + std::to_wstring(i));
+        }
+    }
+    VolumeIndex* v = InstallDocs(1);
+    RecordRecentOpen(MatchItem{v, 1});
+    const std::vector<std::wstring> paths = Paths();
+    ASSERT_EQ(paths.size(), kMaxRecentEntries);
+    EXPECT_EQ(paths.front(), L"C:\\Docs\\f0.txt");
+    EXPECT_EQ(paths.back(), L"C:\\f98");
 }
 
 TEST_F(RecentTest, RecordDedupeCapAndSave) {
