@@ -3,7 +3,8 @@
 # language.ini whose code climbs out of the configuration folder (towards an existing .ini beside
 # it) is ignored, the program starts in the default language and writes nothing outside its
 # folder; a filters file of binary junk is not shown as categories, the backup stays as it was and
-# the file is restored from it.
+# the file is restored from it; a category added by hand on a last line without a line end shows
+# in the filter bar, also after a restart, and neither the file nor its backup is replaced.
 # Usage: config_e2e.sh PATH/TO/Tarnwick.exe   (environment of scripts/test plus TARNWICK_PROBE)
 set -uo pipefail
 EXE="$1"
@@ -73,6 +74,33 @@ if cmp -s "$CONFIG/filters.en-us.ini.damaged" "$KEEP/junk"; then pass "the damag
 
 tw_command 20002
 tw_wait_exit "$PID" 30 || { fail "program did not exit"; kill -9 "$PID" 2>/dev/null; }
+
+# A category added by hand at the end of the filters file, in an editor that saves no final line
+# end (Notepad is one): the file and its backup are as an earlier run left them, then the edit.
+rm -f "$CONFIG"/filters.*
+printf '\xef\xbb\xbfAll Files=\r\nFolders=.dir\r\nDocuments=.doc,.docx,.pdf,.txt,.xls,.xlsx,.ppt,.pptx,.md,.csv\r\nImages=.jpg,.jpeg,.png,.gif,.bmp,.webp,.ico,.svg,.tif,.psd\r\nArchives=.zip,.rar,.7z,.tar,.gz,.iso,.cab\r\nApplications=.exe,.msi,.bat,.cmd,.dll,.sys,.ps1\r\nVideos=.mp4,.mkv,.avi,.mov,.wmv,.flv,.rmvb,.m3u8\r\nAudio=.mp3,.wav,.flac,.aac,.ogg,.m4a\r\n' > "$CONFIG/filters.en-us.ini"
+cp "$CONFIG/filters.en-us.ini" "$CONFIG/filters.bak"
+cp "$CONFIG/filters.bak" "$KEEP/backup"
+printf 'MyProjects=.proj,.sln' >> "$CONFIG/filters.en-us.ini"
+cp "$CONFIG/filters.en-us.ini" "$KEEP/edited"
+filter_buttons() { tw_controls | grep -E ' id=([2-9][0-9]{2}|1[01][0-9]{2}) class=Button visible=1'; }
+shows_my_projects() { [ "$(grep -c . <<<"$(filter_buttons)")" = 9 ] && grep -q 'text="MyProjects' <<<"$(filter_buttons)"; }
+for round in "first start" "restart"; do
+  tw_start "$EXE"
+  PID=$TW_PID
+  W=$(tw_wait_window "$PID" 60) || { echo "FAIL: no main window ($round)"; exit 1; }
+  tw_wait_ready "$W" 120 || fail "title stayed '$(tw_title "$W")' ($round)"
+  if tw_wait_until 20 shows_my_projects; then
+    pass "$round: the filter bar shows the eight categories and MyProjects"
+  else
+    fail "$round: filter buttons: $(filter_buttons | tr '\n' ' ')"
+  fi
+  if cmp -s "$CONFIG/filters.en-us.ini" "$KEEP/edited"; then pass "$round: the edited file is left as the user saved it"; else fail "$round: filters.en-us.ini now: $(od -c "$CONFIG/filters.en-us.ini" | tail -4)"; fi
+  if cmp -s "$CONFIG/filters.bak" "$KEEP/backup"; then pass "$round: filters.bak still holds the eight categories"; else fail "$round: filters.bak now: $(od -c "$CONFIG/filters.bak" | tail -4)"; fi
+  if ls "$CONFIG"/filters.en-us.ini.* >/dev/null 2>&1; then fail "$round: set aside: $(ls "$CONFIG")"; else pass "$round: nothing set aside"; fi
+  tw_command 20002
+  tw_wait_exit "$PID" 30 || { fail "program did not exit"; kill -9 "$PID" 2>/dev/null; }
+done
 
 rm -f "$CONFIG"/filters.* "$CONFIG/language.ini" "$DOCS/victim.ini"
 for f in language.ini filters.ini filters.en-us.ini filters.bak; do

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end test of content search in the real program under Wine and Xvfb, with one running
 # program: Office and OpenDocument files on a fixture drive give the right count in the title
-# (damaged archives are no match and no crash); typing "s:" opens the extension picker without
+# (damaged archives are no match and no crash, an archive whose entries share one huge part is
+# searched to its end); typing "s:" opens the extension picker without
 # taking the keyboard; OK puts the chosen extensions into the search box; Esc cancels a running
 # content search and the title says so.
 # Usage: content_e2e.sh PATH/TO/Tarnwick.exe   (environment of scripts/test plus TARNWICK_PROBE)
@@ -62,6 +63,26 @@ doc("truncated.docx", [("word/document.xml", word("qzxglimmer" * 50))])
 b = open(os.path.join(d, "truncated.docx"), "rb").read()
 open(os.path.join(d, "truncated.docx"), "wb").write(b[: len(b) // 2])
 open(os.path.join(d, "not_a_zip.docx"), "w").write("qzxglimmer in a plain file named like a document")
+# Hostile: 2000 directory entries that all point at one local header whose 50 MB part inflates
+# from about 50 KB (100 GB of inflating asked for), then a part with the term: it counts, and the
+# search over the folder finishes.
+import struct, zlib
+part = b"<w:t>" + b"a" * (50000000 - 11) + b"</w:t>"
+c = zlib.compressobj(9, zlib.DEFLATED, -15)
+packed = c.compress(part) + c.flush()
+footer = word("qzxglimmer").encode()
+def local(name, body, crc, size, method):
+    return struct.pack("<IHHHHHIIIHH", 0x04034b50, 20, 0, method, 0, 0x21, crc, len(body), size, len(name), 0) + name + body
+def central(name, packed_size, crc, size, method, offset):
+    return struct.pack("<IHHHHHHIIIHHHHHII", 0x02014b50, 20, 20, 0, method, 0, 0x21, crc, packed_size, size,
+                       len(name), 0, 0, 0, 0, 0, offset) + name
+body = local(b"word/document.xml", packed, zlib.crc32(part), len(part), 8)
+footer_at = len(body)
+body += local(b"word/footer1.xml", footer, zlib.crc32(footer), len(footer), 0)
+cd = b"".join(central(b"word/header%d.xml" % i, len(packed), zlib.crc32(part), len(part), 8, 0) for i in range(2000))
+cd += central(b"word/footer1.xml", len(footer), zlib.crc32(footer), len(footer), 0, footer_at)
+with open(os.path.join(d, "shared_part.docx"), "wb") as f:
+    f.write(body + cd + struct.pack("<IHHHHIIH", 0x06054b50, 0, 0, 2001, 2001, len(cd), len(body), 0))
 EOF
 [ $? -eq 0 ] || fail "fixture documents could not be made"
 # A slow scan for the cancel check: large files without the term (sparse, no disk space).
@@ -88,10 +109,10 @@ content_search() {
   xdotool windowactivate --sync "$W" 2>/dev/null
   tw_probe post-child $SEARCH_BOX WM_KEYDOWN 13 >/dev/null
 }
-for want in ".docx 4" ".xlsx 2" ".pptx 2" ".odt 2"; do
+for want in ".docx 5" ".xlsx 2" ".pptx 2" ".odt 2"; do
   set -- $want
   content_search "s:qzxglimmer|$1"
-  if tw_wait_count "$W" "$2" 30; then pass "$2 results for s:qzxglimmer|$1"; else fail "title '$(tw_title "$W")' for s:qzxglimmer|$1"; fi
+  if tw_wait_count "$W" "$2" 60; then pass "$2 results for s:qzxglimmer|$1"; else fail "title '$(tw_title "$W")' for s:qzxglimmer|$1"; fi
 done
 if kill -0 "$PID" 2>/dev/null; then pass "damaged archives did not end the program"; else fail "program ended"; fi
 
