@@ -34,21 +34,28 @@ struct ExtensionList {
     }
 };
 
-// Adds the extensions of a comma list (see ParseExtensionList) until the list is full.
-void AddExtensionsOf(const std::wstring& text, ExtensionList& list) {
+// Hands every item of a comma list, trimmed, to take (empty items are skipped) until take
+// returns false.
+void ForEachListItem(const std::wstring& text, const std::function<bool(std::wstring)>& take) {
     size_t start = 0;
-    while (!list.Full()) {
+    for (;;) {
         size_t comma = text.find(L',', start);
-        std::wstring piece = text.substr(start, comma == std::wstring::npos ? std::wstring::npos : comma - start);
-        TrimWhitespace(piece);
-        piece = LowerCaseText(std::move(piece));
-        if (!piece.empty()) {
-            if (piece[0] != L'.') piece.insert(piece.begin(), L'.');
-            list.Add(std::move(piece));
-        }
-        if (comma == std::wstring::npos) break;
+        std::wstring item = text.substr(start, comma == std::wstring::npos ? std::wstring::npos : comma - start);
+        TrimWhitespace(item);
+        if (!item.empty() && !take(std::move(item))) return;
+        if (comma == std::wstring::npos) return;
         start = comma + 1;
     }
+}
+
+// Adds the extensions of a comma list (see ParseExtensionList) until the list is full.
+void AddExtensionsOf(const std::wstring& text, ExtensionList& list) {
+    ForEachListItem(text, [&](std::wstring piece) {
+        piece = LowerCaseText(std::move(piece));
+        if (piece[0] != L'.') piece.insert(piece.begin(), L'.');
+        list.Add(std::move(piece));
+        return !list.Full();
+    });
 }
 
 // The lines of a list settings file: comment and empty lines skipped, an exact leading prefix
@@ -216,15 +223,11 @@ bool ReadZipSettingsItems(const std::wstring& path, const wchar_t* prefix, std::
     *exists = IsExistingFile(path);
     if (!*exists) return false;
     return ReadSettingsListLines(path, prefix, [&](const std::wstring& line) {
-        size_t start = 0;
-        while (items.size() < kMaxContentZipItems) {
-            size_t comma = line.find(L',', start);
-            std::wstring item = line.substr(start, comma == std::wstring::npos ? std::wstring::npos : comma - start);
-            TrimWhitespace(item);
-            if (!item.empty()) items.push_back(std::move(item));
-            if (comma == std::wstring::npos) break;
-            start = comma + 1;
-        }
+        ForEachListItem(line, [&](std::wstring item) {
+            if (items.size() >= kMaxContentZipItems) return false;
+            items.push_back(std::move(item));
+            return true;
+        });
     });
 }
 

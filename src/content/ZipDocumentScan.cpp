@@ -67,10 +67,6 @@ bool PartMatches(const char* data, size_t size, const std::vector<EncodedTermGro
     return matches(length);
 }
 
-}  // namespace
-
-namespace {
-
 // '*' matches any run of characters, also an empty one. Greedy, going back only to the last '*'
 // seen: at most length of name times length of pattern steps, whatever the pattern.
 bool GlobMatch(const char* name, size_t n, const char* pattern, size_t m) {
@@ -135,6 +131,9 @@ bool SearchZipDocument(const std::wstring& path, const std::vector<EncodedTermGr
         if (entry.isDirectory || entry.isEncrypted || !entry.isSupported) continue;
         if (!EntryIsScanned(NormalizedEntryName(entry.name), patterns)) continue;
         if (entry.uncompressedSize < 1 || entry.uncompressedSize > kContentMapLimit) continue;
+        // An entry that will not be read (data read before, the archive's bound reached) waits
+        // for no memory.
+        if (zip.CheckBeforeReading(i, kContentMapLimit) != ZipExtractStatus::Ok) continue;
         ContentMemoryLease lease(ContentScanMemoryBudget(), entry.uncompressedSize * kPartMemoryFactor, generation);
         if (!lease.Held()) break;
         try {

@@ -160,16 +160,23 @@ bool ZipReader::Open(ZipSource& source) {
     return true;
 }
 
-ZipExtractStatus ZipReader::Extract(size_t index, uint64_t maxSize, std::unique_ptr<char[]>& out) {
-    out.reset();
+ZipExtractStatus ZipReader::CheckBeforeReading(size_t index, uint64_t maxSize) const {
     if (!source_ || index >= entries_.size()) return ZipExtractStatus::Unsupported;
     const ZipEntry& e = entries_[index];
     if (!e.isSupported || e.isDirectory) return ZipExtractStatus::Unsupported;
     if (e.uncompressedSize > maxSize || e.uncompressedSize >= SIZE_MAX) return ZipExtractStatus::TooLarge;
     if (e.method == 0 && e.compressedSize != e.uncompressedSize) return ZipExtractStatus::BadData;
-
     if (OverlapsAny(readRanges_, e.localHeaderOffset, e.localHeaderOffset + kLocalHeaderSize))
         return ZipExtractStatus::Overlaps;
+    if (e.uncompressedSize > budget_ - std::min(extracted_, budget_)) return ZipExtractStatus::BudgetSpent;
+    return ZipExtractStatus::Ok;
+}
+
+ZipExtractStatus ZipReader::Extract(size_t index, uint64_t maxSize, std::unique_ptr<char[]>& out) {
+    out.reset();
+    const ZipExtractStatus checked = CheckBeforeReading(index, maxSize);
+    if (checked != ZipExtractStatus::Ok) return checked;
+    const ZipEntry& e = entries_[index];
     unsigned char local[kLocalHeaderSize];
     if (!source_->ReadAt(e.localHeaderOffset, local, sizeof local)) return ZipExtractStatus::ReadFailed;
     if (Le32(local) != kLocalSignature) return ZipExtractStatus::BadData;
@@ -179,7 +186,6 @@ ZipExtractStatus ZipReader::Extract(size_t index, uint64_t maxSize, std::unique_
         return ZipExtractStatus::BadData;
     const uint64_t dataEnd = dataOffset + e.compressedSize;
     if (OverlapsAny(readRanges_, e.localHeaderOffset, dataEnd)) return ZipExtractStatus::Overlaps;
-    if (e.uncompressedSize > budget_ - std::min(extracted_, budget_)) return ZipExtractStatus::BudgetSpent;
     readRanges_.emplace(e.localHeaderOffset, dataEnd);
 
     const size_t size = static_cast<size_t>(e.uncompressedSize);

@@ -82,6 +82,10 @@ public:
     // point at one piece of data would have it inflated again and again), or one that would take
     // the bytes extracted from this archive beyond ExtractBudget().
     ZipExtractStatus Extract(size_t index, uint64_t maxSize, std::unique_ptr<char[]>& out);
+    // What Extract can tell of an entry without reading the archive: Ok when it may be read, else
+    // why not (an entry whose local header lies in bytes read before, or one the bound has no
+    // room for, among others). Extract makes these checks first.
+    ZipExtractStatus CheckBeforeReading(size_t index, uint64_t maxSize) const;
     // Bytes extracted so far (inflated, or copied for stored entries), also of entries that then
     // failed; and the most this archive may give (see ZipExtractBudget).
     uint64_t ExtractedBytes() const { return extracted_; }
